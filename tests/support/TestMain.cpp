@@ -1,0 +1,68 @@
+// Entry point of every test executable. Each process gets a fresh temporary folder for
+// XDG_DATA_HOME and HOME before any test runs, so no test can read or write the real user's data,
+// and JUCE's message manager exists for the classes that need one.
+
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    const auto root = orvane::test::makeIsolatedUserFolders();
+    if (root.empty())
+        return EXIT_FAILURE;
+
+    int result = EXIT_FAILURE;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    orvane::test::removeIsolatedUserFolders (root);
+    return result;
+}
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace orvane::test
+{
+
+std::string makeIsolatedUserFolders()
+{
+    std::error_code error;
+    auto base = std::filesystem::temp_directory_path (error);
+    if (error)
+        base = "/tmp";
+
+    std::string pattern = (base / "orvane-test-XXXXXX").string();
+    if (mkdtemp (pattern.data()) == nullptr)
+    {
+        std::perror ("mkdtemp");
+        return {};
+    }
+
+    const std::filesystem::path root (pattern);
+    std::filesystem::create_directories (root / "xdg", error);
+    std::filesystem::create_directories (root / "home", error);
+    if (error)
+        return {};
+
+    setenv ("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    setenv ("HOME", (root / "home").c_str(), 1);
+    return root.string();
+}
+
+void removeIsolatedUserFolders (const std::string& root)
+{
+    std::error_code error;
+    std::filesystem::remove_all (root, error);
+}
+
+} // namespace orvane::test
