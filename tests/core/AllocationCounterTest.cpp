@@ -1,0 +1,24 @@
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+using orvane::test::AllocationCounter;
+
+TEST (AllocationCounter, CountsOnlyThisThreadsAllocationsWhileAlive)
+{
+    auto before = std::make_unique<int> (1);
+
+    AllocationCounter counter;
+    EXPECT_EQ (counter.getCount(), 0u);
+
+    std::thread other ([] { std::vector<int> v (100); });
+    other.join();
+    const auto afterThread = counter.getCount(); // std::thread itself allocates its state here
+
+    std::vector<float> data (64);
+    EXPECT_EQ (counter.getCount(), afterThread + 1);
+}
