@@ -44,7 +44,7 @@ public:
     bool producesMidi() const override;
     /** false */
     bool isMidiEffect() const override;
-    /** false. JUCE no longer asks this; kept for hosts built against older wrappers. */
+    /** false. JUCE has deprecated this query and nothing calls it. */
     bool silenceInProducesSilenceOut() const override;
     /** 0 seconds; a product with a tail overrides it. */
     double getTailLengthSeconds() const override;

@@ -30,7 +30,7 @@ public:
         restore ("HOME", home);
     }
 
-    /** Sets a variable, or removes it when value is empty. */
+    /** Sets a variable, or removes it when no value is given. */
     static void set (const char* name, const std::optional<juce::String>& value)
     {
         if (value.has_value())
