@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 namespace
 {
@@ -14,7 +16,17 @@ class LinearRampTest : public ::testing::Test
 };
 
 using RampValueTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE (LinearRampTest, RampValueTypes);
+
+struct RampValueTypeNames
+{
+    template <typename ValueType>
+    static std::string GetName (int)
+    {
+        return std::is_same_v<ValueType, float> ? "float" : "double";
+    }
+};
+
+TYPED_TEST_SUITE (LinearRampTest, RampValueTypes, RampValueTypeNames);
 
 struct RampCase
 {
