@@ -24,7 +24,9 @@ namespace zarnik
     - The smoothers (valueRamp, normalisedRamp) belong to the audio thread. It picks up the latest
       target itself in getNextSmoothedValue() / getNextSmoothedNormalisedValue(), so a new target
       always reaches it whole: the ramp's target, step and countdown are computed by the one thread
-      that reads them.
+      that reads them. Until that call the ramps' fields still show the previous target. When two
+      threads call setValue() at once, value and the normalised target each hold one whole value
+      from one of the calls.
     - prepareSmoothers() runs on the audio thread, or while audio processing is stopped.
     - getValue(), getText(), getValueForText() and getDefaultValue() may be called on any thread.
     Fields are public so that owners and tests can inspect them; only the audio thread may touch the
