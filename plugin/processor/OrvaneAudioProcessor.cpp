@@ -24,6 +24,7 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
 
     loadGlobalSettings();
     createParameters();
+    loadInitPreset();
 }
 
 OrvaneAudioProcessor::~OrvaneAudioProcessor() = default;
@@ -191,10 +192,6 @@ bool OrvaneAudioProcessor::hasEditor() const
 {
     return false;
 }
-
-void OrvaneAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void OrvaneAudioProcessor::setStateInformation (const void*, int) {}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,0 +1,231 @@
+// Host state, preset files and clipboard copies of OrvaneAudioProcessor.
+
+#include "plugin/processor/OrvaneAudioProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr const char* versionAttribute = "Version";
+constexpr const char* presetAttribute = "Preset";
+constexpr const char* parameterLockAttribute = "ParameterLock";
+constexpr const char* parameterLockSeparator = "|";
+constexpr const char* bypassId = "Bypass";
+constexpr const char* initPresetName = "Init";
+constexpr const char* fallbackPresetName = "Preset";
+constexpr int parameterNameLength = 50;
+
+/** How much of a file is read to recognise a preset. */
+constexpr int markerSearchBytes = 4096;
+/** Presets and pasted states are a few kilobytes; anything far larger is not one of ours. */
+constexpr juce::int64 largestStateBytes = 1 << 20;
+
+juce::String getParameterId (juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (parameterNameLength).removeCharacters (" ");
+}
+
+/** The start of a file as text, or an empty string when it cannot be read. */
+juce::String readFileStart (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (!in.openedOk() || in.getTotalLength() <= 0)
+        return {};
+
+    juce::MemoryBlock start;
+    if (in.readIntoMemoryBlock (start, markerSearchBytes) == 0)
+        return {};
+    return start.toString();
+}
+
+/** A normalised value read from a state attribute, made legal: absent or non-finite values give the
+    default, everything else is held inside 0..1. */
+float readNormalisedValue (const juce::XmlElement& xml, const juce::String& id, float defaultValue)
+{
+    const auto value = xml.getDoubleAttribute (id, static_cast<double> (defaultValue));
+    if (!std::isfinite (value) || std::abs (value) > static_cast<double> (std::numeric_limits<float>::max()))
+        return defaultValue;
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (value));
+}
+
+} // namespace
+
+juce::String OrvaneAudioProcessor::getStateTag() const
+{
+    return settings.getProductName() + "_SETTINGS";
+}
+
+std::unique_ptr<juce::XmlElement> OrvaneAudioProcessor::createStateXml()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    auto xml = std::make_unique<juce::XmlElement> (getStateTag());
+    for (auto* parameter : getParameters())
+    {
+        if (auto* choice = dynamic_cast<zarnik::ZarnikParameterChoice*> (parameter))
+            xml->setAttribute (getParameterId (*parameter), choice->choices[choice->getIndex()]);
+        else
+            xml->setAttribute (getParameterId (*parameter), static_cast<double> (parameter->getValue()));
+    }
+    xml->setAttribute (versionAttribute, ORVANE_VERSION_STRING);
+    return xml;
+}
+
+void OrvaneAudioProcessor::applyStateXml (const juce::XmlElement* xml, bool isPreset)
+{
+    suspendProcessing (true);
+
+    if (xml != nullptr && xml->hasTagName (getStateTag()))
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        for (auto* parameter : getParameters())
+        {
+            const auto id = getParameterId (*parameter);
+            if (isPreset &&
+                (id == bypassId || lockedParameterNames.contains (parameter->getName (parameterNameLength))))
+                continue;
+
+            const auto value = dynamic_cast<zarnik::ZarnikParameterChoice*> (parameter) != nullptr
+                                   ? parameter->getValueForText (xml->getStringAttribute (id))
+                                   : readNormalisedValue (*xml, id, parameter->getDefaultValue());
+
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        }
+
+        updatePictureIndex();
+    }
+
+    suspendProcessing (false);
+}
+
+void OrvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = createStateXml();
+    xml->setAttribute (presetAttribute, currentPresetPath);
+    xml->setAttribute (parameterLockAttribute, parameterLockText);
+    copyXmlToBinary (*xml, destData);
+}
+
+void OrvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // A block of another product, or no XML at all, leaves this instance exactly as it was.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName (getStateTag()))
+        return;
+
+    currentPresetPath = xml->getStringAttribute (presetAttribute);
+    parameterLockText = xml->getStringAttribute (parameterLockAttribute);
+    lockedParameterNames.clear();
+    lockedParameterNames.addTokens (parameterLockText, parameterLockSeparator, "");
+
+    applyStateXml (xml.get(), false);
+}
+
+//==============================================================================
+void OrvaneAudioProcessor::copyStateToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createStateXml()->toString());
+}
+
+void OrvaneAudioProcessor::pasteStateFromClipboard()
+{
+    const auto text = juce::SystemClipboard::getTextFromClipboard();
+    if (text.getNumBytesAsUTF8() > static_cast<size_t> (largestStateBytes))
+        return;
+
+    const auto xml = juce::XmlDocument::parse (text);
+    applyStateXml (xml.get(), false);
+}
+
+//==============================================================================
+juce::File OrvaneAudioProcessor::getPresetFileForName (const juce::String& name)
+{
+    auto fileName = juce::File::createLegalFileName (name.replaceCharacters ("/\\", "  "))
+                        .trim()
+                        .trimCharactersAtStart (".")
+                        .trim();
+    if (fileName.endsWithIgnoreCase (presetExtension))
+        fileName = fileName.dropLastCharacters (static_cast<int> (std::strlen (presetExtension))).trim();
+    if (fileName.isEmpty())
+        fileName = fallbackPresetName;
+
+    return settings.getPresetsFolder().getChildFile (fileName + presetExtension);
+}
+
+juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file)
+{
+    const auto folder = settings.getPresetsFolder();
+    if (!file.isAChildOf (folder) || file.getFullPathName().contains ("/../"))
+        return juce::Result::fail ("Presets can only be saved inside the presets folder:\n" +
+                                   folder.getFullPathName());
+
+    file.getParentDirectory().createDirectory();
+
+    const auto xml = createStateXml();
+    const auto written = xml->writeTo (file);
+
+    if (!written || !readFileStart (file).contains (presetSaveMarker))
+        return juce::Result::fail ("The preset could not be saved to\n" + file.getFullPathName() +
+                                   "\nCheck that the folder exists and can be written to.");
+
+    return juce::Result::ok();
+}
+
+void OrvaneAudioProcessor::loadPresetFile (const juce::String& path)
+{
+    currentPresetPath = path;
+
+    if (!juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+    if (!file.existsAsFile() || file.getSize() > largestStateBytes)
+        return;
+    if (!readFileStart (file).contains (presetLoadMarker))
+        return;
+
+    const auto xml = juce::XmlDocument::parse (file);
+    applyStateXml (xml.get(), true);
+}
+
+void OrvaneAudioProcessor::loadInitPreset()
+{
+    const auto file =
+        settings.getPresetsFolder().getChildFile (juce::String (initPresetName) + presetExtension);
+
+    if (!file.existsAsFile())
+    {
+        for (auto* parameter : getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        return;
+    }
+
+    loadPresetFile (file.getFullPathName());
+
+    // From now on a reset to default, or a state without a value, gives the Init preset's value.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* f = dynamic_cast<zarnik::ZarnikParameterFloat*> (parameter))
+            f->defaultValue = f->convertFrom0to1 (f->getValue());
+        else if (auto* b = dynamic_cast<zarnik::ZarnikParameterBool*> (parameter))
+            b->defaultValue = b->getValue();
+        else if (auto* c = dynamic_cast<zarnik::ZarnikParameterChoice*> (parameter))
+            c->defaultValue = static_cast<float> (c->getIndex());
+    }
+}
+
+//==============================================================================
+void OrvaneAudioProcessor::updatePictureIndex() noexcept
+{
+    // Index by (Chain 1, Chain 2, Pillow): singles first, then pairs, then all three.
+    static constexpr int indexFor[2][2][2] = { { { 0, 3 }, { 2, 6 } }, { { 1, 5 }, { 4, 7 } } };
+    pictureIndex.store (indexFor[chain1->isOn() ? 1 : 0][chain2->isOn() ? 1 : 0][pillow->isOn() ? 1 : 0]);
+}

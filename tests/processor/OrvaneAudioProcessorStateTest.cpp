@@ -1,0 +1,443 @@
+#include "plugin/processor/OrvaneAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+/** Every test starts without settings or presets, and leaves none behind. */
+class OrvaneAudioProcessorStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearUserData(); }
+    void TearDown() override { clearUserData(); }
+
+    static void clearUserData()
+    {
+        zarnik::GlobalSettings store ("Orvane", "Zentrova");
+        store.getDataFolder().deleteRecursively();
+    }
+
+    static juce::File presetsFolder()
+    {
+        return zarnik::GlobalSettings ("Orvane", "Zentrova").getPresetsFolder();
+    }
+
+    static juce::MemoryBlock stateOf (OrvaneAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    static juce::MemoryBlock blockFor (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    }
+
+    static void restore (OrvaneAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    /** A state element of a fresh instance with one attribute changed. */
+    static std::unique_ptr<juce::XmlElement> defaultStateWith (const char* attribute, const char* value)
+    {
+        OrvaneAudioProcessor processor;
+        auto xml = processor.createStateXml();
+        if (value == nullptr)
+            xml->removeAttribute (attribute);
+        else
+            xml->setAttribute (attribute, value);
+        return xml;
+    }
+
+    static void setEveryParameterOffDefault (OrvaneAudioProcessor& processor)
+    {
+        juce::Random random (42);
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto steps = parameter->getNumSteps();
+            auto value = random.nextFloat();
+            if (steps == 2)
+                value = parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f;
+            else if (steps == 3)
+                value = 1.0f;
+            parameter->setValueNotifyingHost (value);
+        }
+    }
+};
+
+/** Sets or clears the immutable flag of a file or folder; false where the file system or the
+    process does not allow it. Even root cannot write into an immutable folder. */
+bool setImmutable (const juce::File& file, bool immutable)
+{
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY);
+    if (fd < 0)
+        return false;
+
+    int flags = 0;
+    auto ok = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok)
+    {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close (fd);
+    return ok;
+}
+
+} // namespace
+
+TEST_F (OrvaneAudioProcessorStateTest, AFreshInstanceSavesEveryParameterInHostOrder)
+{
+    // Values are written in the XML reader's double form ("0.0", "0.5", "1.0").
+    OrvaneAudioProcessor processor;
+    const auto block = stateOf (processor);
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_EQ (xml->getTagName(), "Orvane_SETTINGS");
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "Drive", "0.0" },      { "Modulation", "0.0" },   { "Dynamic", "0.0" },
+        { "Mono", "0.5" },       { "Stereo", "0.5" },       { "Resonate", "0.5" },
+        { "MonoEnable", "1.0" }, { "StereoEnable", "1.0" }, { "ResonateEnable", "1.0" },
+        { "TripSpeed", "0.5" },  { "TripSpread", "1.0" },   { "TripEnable", "0.0" },
+        { "TripSync", "0.0" },   { "Chain1", "0.0" },       { "Chain2", "0.0" },
+        { "Pillow", "0.0" },     { "SoftClip", "0.0" },     { "Howl", "0.0" },
+        { "Wet", "0.5" },        { "Dry", "0.5" },          { "Bypass", "1.0" },
+        { "Pitch", "Normal" },   { "Version", "1.2.0" },    { "Preset", "Init" },
+        { "ParameterLock", "" },
+    };
+
+    ASSERT_EQ (xml->getNumAttributes(), static_cast<int> (std::size (expected)));
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (xml->getAttributeName (i), expected[i].first);
+        EXPECT_EQ (xml->getAttributeValue (i), expected[i].second);
+    }
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, ARestoredStateSavesTheSameBytes)
+{
+    OrvaneAudioProcessor original;
+    setEveryParameterOffDefault (original);
+    original.currentPresetPath = "/presets/Deep.zvp";
+    original.parameterLockText = "Mono|Dry";
+    const auto saved = stateOf (original);
+
+    OrvaneAudioProcessor restored;
+    restore (restored, saved);
+
+    EXPECT_EQ (stateOf (restored), saved);
+    EXPECT_EQ (stateOf (restored), stateOf (restored));
+    for (int i = 0; i < original.getParameters().size(); ++i)
+        EXPECT_EQ (restored.getParameters()[i]->getValue(), original.getParameters()[i]->getValue()) << i;
+    EXPECT_EQ (restored.currentPresetPath, "/presets/Deep.zvp");
+    EXPECT_EQ (restored.lockedParameterNames, juce::StringArray ({ "Mono", "Dry" }));
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, EveryRestoredValueIsMadeLegal)
+{
+    struct Case
+    {
+        const char* attribute;
+        const char* value; // nullptr: the attribute is missing
+        float expected;    // normalised
+    };
+
+    const Case cases[] = {
+        { "Pitch", nullptr, 0.0f },      { "Pitch", "low", 0.0f },      { "Pitch", "High", 1.0f },
+        { "Pitch", "Normal", 0.5f },     { "Drive", "nan", 0.0f },      { "Drive", "inf", 0.0f },
+        { "Drive", "-inf", 0.0f },       { "Drive", "1e39", 0.0f },     { "Drive", "abc", 0.0f },
+        { "Drive", "0.25", 0.25f },      { "Drive", "7", 1.0f },        { "Drive", "-2", 0.0f },
+        { "Mono", nullptr, 0.5f },       { "MonoEnable", "10", 1.0f },  { "MonoEnable", "-3", 0.0f },
+        { "MonoEnable", nullptr, 1.0f }, { "TripSpread", "nan", 1.0f }, { "Wet", "1e300", 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.attribute) + "=" + (c.value != nullptr ? c.value : "(missing)"));
+
+        OrvaneAudioProcessor processor;
+        processor.drive->setValueNotifyingHost (0.7f); // not the default, so that a default shows
+        restore (processor, blockFor (*defaultStateWith (c.attribute, c.value)));
+
+        for (auto* parameter : processor.getParameters())
+        {
+            if (parameter->getName (50).removeCharacters (" ") == c.attribute)
+            {
+                EXPECT_FLOAT_EQ (parameter->getValue(), c.expected);
+            }
+        }
+    }
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, APresetLeavesBypassAndLockedParametersAlone)
+{
+    auto xml = defaultStateWith ("Bypass", "0");
+    xml->setAttribute ("MonoEnable", 0);
+    xml->setAttribute ("Drive", 0.4);
+    xml->removeAttribute ("Preset");
+    xml->removeAttribute ("ParameterLock");
+    const auto file = presetsFolder().getChildFile ("Locked.zvp");
+    ASSERT_TRUE (xml->writeTo (file));
+
+    OrvaneAudioProcessor processor;
+    processor.lockedParameterNames = { "Mono Enable" };
+    processor.loadPresetFile (file.getFullPathName());
+
+    EXPECT_EQ (processor.currentPresetPath, file.getFullPathName());
+    EXPECT_TRUE (processor.bypass->isOn());
+    EXPECT_TRUE (processor.monoEnable->isOn());
+    EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.4f);
+
+    // A host state sets them all, locked or not.
+    restore (processor, blockFor (*xml));
+    EXPECT_FALSE (processor.bypass->isOn());
+    EXPECT_FALSE (processor.monoEnable->isOn());
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, TheHostStateCarriesTheLockedNames)
+{
+    OrvaneAudioProcessor processor;
+
+    restore (processor, blockFor (*defaultStateWith ("ParameterLock", "Mono|Dry")));
+    EXPECT_EQ (processor.lockedParameterNames, juce::StringArray ({ "Mono", "Dry" }));
+    EXPECT_EQ (processor.parameterLockText, "Mono|Dry");
+
+    restore (processor, blockFor (*defaultStateWith ("ParameterLock", "")));
+    EXPECT_TRUE (processor.lockedParameterNames.isEmpty());
+
+    restore (processor, blockFor (*defaultStateWith ("Preset", "/somewhere/Bell.zvp")));
+    EXPECT_EQ (processor.currentPresetPath, "/somewhere/Bell.zvp");
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, DataThatIsNotOurStateChangesNothing)
+{
+    OrvaneAudioProcessor processor;
+    processor.drive->setValueNotifyingHost (0.6f);
+    processor.currentPresetPath = "/presets/Mine.zvp";
+    processor.parameterLockText = "Drive";
+    processor.lockedParameterNames = { "Drive" };
+    const auto before = stateOf (processor);
+
+    juce::XmlElement foreign ("Other_SETTINGS");
+    foreign.setAttribute ("Drive", 0.1);
+    foreign.setAttribute ("Preset", "/elsewhere/x.zvp");
+    foreign.setAttribute ("ParameterLock", "Wet");
+
+    juce::MemoryBlock truncated = before;
+    truncated.setSize (before.getSize() / 2);
+
+    juce::MemoryBlock huge;
+    huge.setSize (32 << 20);
+    juce::Random (3).fillBitsRandomly (huge.getData(), huge.getSize());
+
+    const juce::String text = "not xml at all";
+    const std::pair<const char*, juce::MemoryBlock> blocks[] = {
+        { "foreign product", blockFor (foreign) },
+        { "plain text", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
+        { "truncated", truncated },
+        { "huge random", huge },
+        { "one byte", juce::MemoryBlock (1, true) },
+    };
+
+    for (const auto& [name, block] : blocks)
+    {
+        SCOPED_TRACE (name);
+        restore (processor, block);
+        EXPECT_EQ (stateOf (processor), before);
+    }
+
+    processor.setStateInformation (nullptr, 0);
+    processor.setStateInformation (before.getData(), 0);
+    processor.setStateInformation (before.getData(), -5);
+    EXPECT_EQ (stateOf (processor), before);
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, PresetFilesSaveLoadAndOverwrite)
+{
+    OrvaneAudioProcessor source;
+    setEveryParameterOffDefault (source);
+    source.bypass->setValueNotifyingHost (1.0f);
+
+    const auto file = source.getPresetFileForName ("Warm Bell");
+    EXPECT_EQ (file, presetsFolder().getChildFile ("Warm Bell.zvp"));
+    ASSERT_TRUE (source.savePresetFile (file).wasOk());
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_TRUE (text.contains (OrvaneAudioProcessor::presetLoadMarker));
+    EXPECT_TRUE (text.contains (OrvaneAudioProcessor::presetSaveMarker));
+    EXPECT_FALSE (text.contains ("Preset="));
+    EXPECT_FALSE (text.contains ("ParameterLock="));
+
+    OrvaneAudioProcessor target;
+    target.loadPresetFile (file.getFullPathName());
+    EXPECT_EQ (target.createStateXml()->toString(), source.createStateXml()->toString());
+
+    source.drive->setValueNotifyingHost (0.125f);
+    ASSERT_TRUE (source.savePresetFile (file).wasOk());
+    target.loadPresetFile (file.getFullPathName());
+    EXPECT_FLOAT_EQ (target.drive->getValue(), 0.125f);
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, PresetNamesFromOutsideStayInThePresetsFolder)
+{
+    OrvaneAudioProcessor processor;
+    const auto folder = presetsFolder();
+
+    for (const char* name : { "../../evil", "a/b", "..", "/etc/passwd", "..\\up", "  ", "Init.zvp" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = processor.getPresetFileForName (name);
+        EXPECT_EQ (file.getParentDirectory(), folder);
+        EXPECT_TRUE (file.hasFileExtension ("zvp"));
+        EXPECT_TRUE (processor.savePresetFile (file).wasOk());
+    }
+
+    EXPECT_EQ (processor.getPresetFileForName ("Init.zvp").getFileName(), "Init.zvp");
+
+    const auto outside = folder.getParentDirectory().getChildFile ("Outside.zvp");
+    EXPECT_TRUE (processor.savePresetFile (outside).failed());
+    EXPECT_FALSE (outside.exists());
+    EXPECT_TRUE (
+        processor.savePresetFile (juce::File (folder.getFullPathName() + "/../Outside.zvp")).failed());
+    EXPECT_FALSE (outside.exists());
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, ASaveThatCannotWriteFailsEvenOverAnOlderFile)
+{
+    OrvaneAudioProcessor processor;
+    const auto file = processor.getPresetFileForName ("Old");
+    ASSERT_TRUE (processor.savePresetFile (file).wasOk());
+
+    const auto folder = file.getParentDirectory();
+    const auto canLock = geteuid() == 0 ? setImmutable (folder, true) : folder.setReadOnly (true);
+    if (!canLock)
+        GTEST_SKIP() << "this file system cannot make a folder unwritable";
+
+    processor.drive->setValueNotifyingHost (0.9f);
+    const auto result = processor.savePresetFile (file);
+
+    if (geteuid() == 0)
+        setImmutable (folder, false);
+    else
+        folder.setReadOnly (false);
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName()));
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, FilesThatAreNotPresetsLoadNothing)
+{
+    const auto folder = presetsFolder();
+    const auto empty = folder.getChildFile ("Empty.zvp");
+    const auto unmarked = folder.getChildFile ("Unmarked.zvp");
+    const auto foreign = folder.getChildFile ("Foreign.zvp");
+    ASSERT_TRUE (empty.create());
+    ASSERT_TRUE (unmarked.replaceWithText ("<Something Drive=\"0.9\"/>"));
+    ASSERT_TRUE (foreign.replaceWithText ("<!-- <Orvane_SETTINGS -->\n<Other Drive=\"0.9\"/>"));
+
+    OrvaneAudioProcessor processor;
+    const auto before = processor.createStateXml()->toString();
+
+    for (const auto& path :
+         { empty.getFullPathName(), unmarked.getFullPathName(), foreign.getFullPathName(),
+           folder.getChildFile ("Missing.zvp").getFullPathName(), juce::String ("relative.zvp") })
+    {
+        SCOPED_TRACE (path);
+        processor.loadPresetFile (path);
+        EXPECT_EQ (processor.currentPresetPath, path);
+        EXPECT_EQ (processor.createStateXml()->toString(), before);
+    }
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, TheInitPresetSetsValuesAndDefaults)
+{
+    auto xml = defaultStateWith ("Drive", "0.3");
+    xml->setAttribute ("Bypass", 0);
+    xml->setAttribute ("Pitch", "High");
+    const auto init = presetsFolder().getChildFile ("Init.zvp");
+    ASSERT_TRUE (xml->writeTo (init));
+
+    OrvaneAudioProcessor processor;
+
+    EXPECT_EQ (processor.currentPresetPath, init.getFullPathName());
+    EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (processor.drive->getDefaultValue(), 0.3f);
+    EXPECT_TRUE (processor.bypass->isOn());
+    EXPECT_EQ (processor.bypass->getDefaultValue(), 1.0f);
+    EXPECT_EQ (processor.pitch->getDefaultValue(), 1.0f);
+
+    processor.drive->setValueNotifyingHost (0.9f);
+    processor.drive->setValueNotifyingHost (processor.drive->getDefaultValue());
+    EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.3f);
+
+    // A state without a Drive value now restores the Init preset's.
+    restore (processor, blockFor (*defaultStateWith ("Drive", nullptr)));
+    EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.3f);
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, ThePictureIndexFollowsChainsAndPillow)
+{
+    struct Case
+    {
+        bool chain1, chain2, pillow;
+        int index;
+    };
+
+    const Case cases[] = { { false, false, false, 0 }, { true, false, false, 1 }, { false, true, false, 2 },
+                           { false, false, true, 3 },  { true, true, false, 4 },  { true, false, true, 5 },
+                           { false, true, true, 6 },   { true, true, true, 7 } };
+
+    OrvaneAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        auto xml = processor.createStateXml();
+        xml->setAttribute ("Chain1", c.chain1 ? 1 : 0);
+        xml->setAttribute ("Chain2", c.chain2 ? 1 : 0);
+        xml->setAttribute ("Pillow", c.pillow ? 1 : 0);
+        restore (processor, blockFor (*xml));
+        EXPECT_EQ (processor.pictureIndex.load(), c.index);
+    }
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, ClipboardCopyAndPaste)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "the system clipboard needs a display (the test script runs the suite under Xvfb)";
+
+    OrvaneAudioProcessor source;
+    setEveryParameterOffDefault (source);
+    source.bypass->setValueNotifyingHost (0.0f);
+    source.copyStateToClipboard();
+
+    const auto text = juce::SystemClipboard::getTextFromClipboard();
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.contains ("ParameterLock"));
+
+    OrvaneAudioProcessor target;
+    target.lockedParameterNames = { "Drive" };
+    target.pasteStateFromClipboard();
+    EXPECT_EQ (target.createStateXml()->toString(), source.createStateXml()->toString());
+    EXPECT_FALSE (target.bypass->isOn()); // a paste sets Bypass and locked parameters too
+
+    juce::SystemClipboard::copyTextToClipboard ("hello");
+    target.pasteStateFromClipboard();
+    EXPECT_EQ (target.createStateXml()->toString(), source.createStateXml()->toString());
+}
