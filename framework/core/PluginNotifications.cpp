@@ -1,0 +1,283 @@
+#include "framework/core/PluginNotifications.h"
+
+namespace zarnik
+{
+
+namespace
+{
+
+constexpr const char* downloadThreadName = "ZentrovaPN";
+constexpr const char* makerName = "Zentrova";
+constexpr const char* newsExtension = ".zvn";
+constexpr const char* versionSeparator = ".";
+constexpr const char* errorReplyText = "error";
+constexpr const char* documentTypeDeclaration = "<!DOCTYPE";
+
+/** Bytes asked of the stream per read. A read returns once this many bytes have arrived, so a
+    small size keeps the gaps between threadShouldExit() checks short on a slow line. */
+constexpr int readChunkBytes = 256;
+
+/** How long the destructor waits for the download before treating the overrun as a bug: every
+    connection of a request (the first and each redirect) may take one connection time-out to
+    connect and one more before libcurl drops a silent server, plus a margin for the last read. */
+constexpr int stopWaitMs =
+    (1 + PluginNotifications::maxRedirects) * 2 * PluginNotifications::connectionTimeoutMs +
+    2 * PluginNotifications::connectionTimeoutMs;
+
+/** True when libcurl, which JUCE's downloads load at run time, can be loaded with the functions they
+    use. Without it JUCE's stream would dereference a null symbol table, so the download is skipped.
+    Probed once per process. */
+bool isDownloaderAvailable()
+{
+    static const bool available = []
+    {
+        static constexpr const char* libraryNames[] = { "libcurl.so", "libcurl.so.4", "libcurl.so.3" };
+        static constexpr const char* functionNames[] = {
+            "curl_easy_init",     "curl_easy_setopt",         "curl_easy_cleanup",
+            "curl_easy_getinfo",  "curl_multi_add_handle",    "curl_multi_cleanup",
+            "curl_multi_fdset",   "curl_multi_info_read",     "curl_multi_init",
+            "curl_multi_perform", "curl_multi_remove_handle", "curl_multi_timeout",
+            "curl_slist_append",  "curl_slist_free_all",      "curl_version_info"
+        };
+
+        juce::DynamicLibrary library;
+        for (const auto* name : libraryNames)
+            if (library.open (name))
+                break;
+
+        if (library.getNativeHandle() == nullptr)
+            return false;
+
+        for (const auto* function : functionNames)
+            if (library.getFunction (function) == nullptr)
+                return false;
+        return true;
+    }();
+    return available;
+}
+
+/** The largest cached file that is read: a reply of the largest size whose every line end was a
+    single character, cached with CR LF. */
+constexpr juce::int64 maxCachedFileBytes = 2 * static_cast<juce::int64> (PluginNotifications::maxReplyBytes);
+
+/** The text of a news file, or nothing when it is missing, unreadable or larger than any reply we
+    would have cached. */
+std::optional<juce::String> readNewsText (const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > maxCachedFileBytes)
+        return std::nullopt;
+    return file.loadFileAsString();
+}
+
+} // namespace
+
+//==============================================================================
+PluginNotifications::PluginNotifications (const juce::String& productNameToUse,
+                                          const juce::String& newsLocationToUse)
+    : juce::Thread (downloadThreadName)
+    , productName (productNameToUse)
+    , settings (productNameToUse.removeCharacters (" "), makerName)
+    , newsLocation (newsLocationToUse)
+{
+}
+
+PluginNotifications::~PluginNotifications()
+{
+    signalThreadShouldExit();
+
+    // The request's time-outs bound the download (see stopWaitMs). Should it ever overrun, killing
+    // the thread could leave a lock of libcurl or of the heap held, and deleting this object under
+    // it would be worse, so the only safe course is to keep waiting.
+    if (!waitForThreadToExit (stopWaitMs))
+    {
+        jassertfalse;
+        waitForThreadToExit (-1);
+    }
+}
+
+//==============================================================================
+void PluginNotifications::check()
+{
+    {
+        const juce::ScopedLock sl (entriesLock);
+        entries.clear();
+    }
+
+    settings.loadGlobalSettings (true);
+    settings.loadProductSettings (true);
+
+    if (!settings.getGlobalBool (GlobalSettings::notificationsEnabledKey, true))
+        return;
+
+    {
+        const juce::ScopedLock sl (fileLock);
+        newsFile = settings.getNewsFile();
+
+        if (newsFile.existsAsFile())
+        {
+            const auto age = juce::Time::getCurrentTime() - newsFile.getLastModificationTime();
+            if (age.inHours() <= maxCacheAgeHours)
+                parseNewsFile();
+        }
+        else
+        {
+            newsFile.create();
+        }
+    }
+
+    if (!isThreadRunning())
+        startThread (juce::Thread::Priority::normal);
+}
+
+//==============================================================================
+int PluginNotifications::getNumEntries() const
+{
+    const juce::ScopedLock sl (entriesLock);
+    return entries.size();
+}
+
+juce::Array<PluginNotifications::Entry> PluginNotifications::getEntries() const
+{
+    const juce::ScopedLock sl (entriesLock);
+    return entries;
+}
+
+juce::Array<PluginNotifications::Entry> PluginNotifications::takeEntriesAndClearNewFlag()
+{
+    const juce::ScopedLock sl (entriesLock);
+    newEntriesFlag = 0;
+    return entries;
+}
+
+bool PluginNotifications::hasNewEntries() const noexcept
+{
+    return newEntriesFlag.load() != 0;
+}
+
+void PluginNotifications::clearNewFlag() noexcept
+{
+    newEntriesFlag = 0;
+}
+
+juce::URL PluginNotifications::getRequestUrl() const
+{
+    return juce::URL (newsLocation + juce::URL::addEscapeChars (productName, false) + newsExtension);
+}
+
+//==============================================================================
+bool PluginNotifications::isNewerVersion (const juce::String& remote, const juce::String& own)
+{
+    juce::StringArray remoteParts;
+    juce::StringArray ownParts;
+    remoteParts.addTokens (remote, versionSeparator, {});
+    ownParts.addTokens (own, versionSeparator, {});
+
+    while (remoteParts.size() < ownParts.size())
+        remoteParts.add ("0");
+    while (ownParts.size() < remoteParts.size())
+        ownParts.add ("0");
+
+    for (int i = 0; i < remoteParts.size(); ++i)
+    {
+        const auto remotePart = remoteParts[i].getIntValue();
+        const auto ownPart = ownParts[i].getIntValue();
+        if (remotePart != ownPart)
+            return remotePart > ownPart;
+    }
+    return false;
+}
+
+//==============================================================================
+void PluginNotifications::run()
+{
+    const auto reply = downloadReply();
+    if (!reply.has_value() || threadShouldExit())
+        return;
+
+    if (reply->containsIgnoreCase (errorReplyText))
+        return;
+
+    const juce::ScopedLock sl (fileLock);
+    if (newsFile.replaceWithText (*reply, false, false, "\r\n"))
+        parseNewsFile();
+}
+
+std::optional<juce::String> PluginNotifications::downloadReply()
+{
+    if (!isDownloaderAvailable())
+        return std::nullopt;
+
+    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                             .withNumRedirectsToFollow (maxRedirects);
+    const auto stream = getRequestUrl().createInputStream (options);
+
+    if (threadShouldExit() || stream == nullptr)
+        return std::nullopt;
+
+    // A reply announced as too large is refused before any of it is read; one of unknown length is
+    // counted as it arrives.
+    if (stream->getTotalLength() > maxReplyBytes)
+        return std::nullopt;
+
+    juce::MemoryBlock reply;
+    char chunk[readChunkBytes];
+
+    while (!stream->isExhausted())
+    {
+        if (threadShouldExit())
+            return std::nullopt;
+
+        const auto bytesRead = stream->read (chunk, readChunkBytes);
+        if (bytesRead <= 0)
+            break;
+
+        if (reply.getSize() + static_cast<size_t> (bytesRead) > static_cast<size_t> (maxReplyBytes))
+            return std::nullopt;
+
+        reply.append (chunk, static_cast<size_t> (bytesRead));
+    }
+
+    if (threadShouldExit())
+        return std::nullopt;
+
+    // A transfer cut short (dropped connection, silent server) ends the stream as an error; its
+    // part of a file is not a reply.
+    if (const auto* webStream = dynamic_cast<const juce::WebInputStream*> (stream.get()))
+        if (webStream->isError())
+            return std::nullopt;
+
+    return juce::String::createStringFromData (reply.getData(), static_cast<int> (reply.getSize()));
+}
+
+void PluginNotifications::parseNewsFile()
+{
+    juce::Array<Entry> parsed;
+    bool raiseFlag = false;
+
+    // Parsed from text, with no document type declaration allowed: the parser then has no file to
+    // resolve an external entity against and no entity definitions to expand.
+    const auto text = readNewsText (newsFile);
+    const auto root = text.has_value() && !text->containsIgnoreCase (documentTypeDeclaration)
+                          ? juce::XmlDocument::parse (*text)
+                          : nullptr;
+
+    if (root != nullptr && root->hasAttribute (markerAttribute))
+    {
+        const auto remote = root->getStringAttribute (versionAttribute);
+        const auto notice = root->getStringAttribute (noticeAttribute);
+
+        if (isNewerVersion (remote, productVersion))
+        {
+            parsed.add ({ newVersionTitlePrefix + remote, newVersionText, accountPageAddress, notice });
+            raiseFlag = notice.contains (newEntriesMarker);
+        }
+    }
+
+    const juce::ScopedLock sl (entriesLock);
+    entries.swapWith (parsed);
+    if (raiseFlag)
+        newEntriesFlag = 1;
+}
+
+} // namespace zarnik
