@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace juce
@@ -20,18 +21,23 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-constexpr int maxDispatchRounds = 600000;
+// Upper bound on idle rounds (each sleeps a millisecond) before a wait is given up as hung; far
+// beyond what a rendering takes, even under ThreadSanitizer.
+constexpr int maxIdleRounds = 600000;
 
 /** Dispatches messages until the condition holds; false if it never did. */
 template <typename Condition>
 bool dispatchUntil (Condition condition)
 {
-    for (int i = 0; i < maxDispatchRounds; ++i)
+    for (int idle = 0; idle < maxIdleRounds;)
     {
         if (condition())
             return true;
-        juce::dispatchNextMessageOnSystemQueue (true);
-        std::this_thread::yield();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        {
+            ++idle;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     }
     return condition();
 }
