@@ -21,14 +21,18 @@ const SlotSource slotSources[] = {
     { SharedData::bigKnob, EmbeddedResources::big_knob_png, EmbeddedResources::big_knob_pngSize },
     { SharedData::middleKnob, EmbeddedResources::middle_knob_png, EmbeddedResources::middle_knob_pngSize },
     { SharedData::smallKnob, EmbeddedResources::small_knob_png, EmbeddedResources::small_knob_pngSize },
-    { SharedData::smallSwitchRightOrange, EmbeddedResources::small_switch_right_orange_png, EmbeddedResources::small_switch_right_orange_pngSize },
-    { SharedData::smallSwitchLeftBrown, EmbeddedResources::small_switch_left_brown_png, EmbeddedResources::small_switch_left_brown_pngSize },
-    { SharedData::smallSwitchLeftOrange, EmbeddedResources::small_switch_left_orange_png, EmbeddedResources::small_switch_left_orange_pngSize },
+    { SharedData::smallSwitchRightOrange, EmbeddedResources::small_switch_right_orange_png,
+      EmbeddedResources::small_switch_right_orange_pngSize },
+    { SharedData::smallSwitchLeftBrown, EmbeddedResources::small_switch_left_brown_png,
+      EmbeddedResources::small_switch_left_brown_pngSize },
+    { SharedData::smallSwitchLeftOrange, EmbeddedResources::small_switch_left_orange_png,
+      EmbeddedResources::small_switch_left_orange_pngSize },
     { SharedData::syncOn, EmbeddedResources::sync_on_png, EmbeddedResources::sync_on_pngSize },
     { SharedData::syncOff, EmbeddedResources::sync_off_png, EmbeddedResources::sync_off_pngSize },
     { SharedData::bypassOn, EmbeddedResources::bypass_on_png, EmbeddedResources::bypass_on_pngSize },
     { SharedData::bypassOff, EmbeddedResources::bypass_off_png, EmbeddedResources::bypass_off_pngSize },
-    { SharedData::threeWaySwitch, EmbeddedResources::three_way_switch_png, EmbeddedResources::three_way_switch_pngSize },
+    { SharedData::threeWaySwitch, EmbeddedResources::three_way_switch_png,
+      EmbeddedResources::three_way_switch_pngSize },
     { SharedData::monoOn, EmbeddedResources::mono_on_png, EmbeddedResources::mono_on_pngSize },
     { SharedData::stereoOn, EmbeddedResources::stereo_on_png, EmbeddedResources::stereo_on_pngSize },
     { SharedData::resonateOn, EmbeddedResources::resonate_on_png, EmbeddedResources::resonate_on_pngSize },
@@ -39,9 +43,12 @@ const SlotSource slotSources[] = {
     { SharedData::blankOff, EmbeddedResources::blank_off_png, EmbeddedResources::blank_off_pngSize },
     { SharedData::drive, EmbeddedResources::drive_png, EmbeddedResources::drive_pngSize },
     { SharedData::bigChainOn, EmbeddedResources::big_chain_on_png, EmbeddedResources::big_chain_on_pngSize },
-    { SharedData::bigChainOff, EmbeddedResources::big_chain_off_png, EmbeddedResources::big_chain_off_pngSize },
-    { SharedData::smallChainOn, EmbeddedResources::small_chain_on_png, EmbeddedResources::small_chain_on_pngSize },
-    { SharedData::smallChainOff, EmbeddedResources::small_chain_off_png, EmbeddedResources::small_chain_off_pngSize },
+    { SharedData::bigChainOff, EmbeddedResources::big_chain_off_png,
+      EmbeddedResources::big_chain_off_pngSize },
+    { SharedData::smallChainOn, EmbeddedResources::small_chain_on_png,
+      EmbeddedResources::small_chain_on_pngSize },
+    { SharedData::smallChainOff, EmbeddedResources::small_chain_off_png,
+      EmbeddedResources::small_chain_off_pngSize },
     { SharedData::pillowOn, EmbeddedResources::pillow_on_png, EmbeddedResources::pillow_on_pngSize },
     { SharedData::pillowOff, EmbeddedResources::pillow_off_png, EmbeddedResources::pillow_off_pngSize },
     { SharedData::firstPhotograph + 0, EmbeddedResources::gong1_jpg, EmbeddedResources::gong1_jpgSize },
@@ -63,13 +70,13 @@ constexpr float midGrey = 128.0f;
 
 juce::uint8 filterChannel (juce::uint8 channel, float factor, float offset) noexcept
 {
-    const float v = ((float) channel - midGrey) * factor + midGrey + offset;
+    const float v = ((float)channel - midGrey) * factor + midGrey + offset;
 
     if (v <= 0.0f)
         return 0;
     if (v > fullScale)
         return 255;
-    return (juce::uint8) v;
+    return (juce::uint8)v;
 }
 } // namespace
 
@@ -123,7 +130,7 @@ SharedData::~SharedData()
 void SharedData::loadImages()
 {
     for (const auto& source : slotSources)
-        images[(size_t) source.slot] = juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
+        images[(size_t)source.slot] = juce::ImageFileFormat::loadFrom (source.data, (size_t)source.size);
 }
 
 juce::Image SharedData::applyBrightnessContrast (const juce::Image& source, float brightness, float contrast)
@@ -133,7 +140,7 @@ juce::Image SharedData::applyBrightnessContrast (const juce::Image& source, floa
     const float offset = brightnessScale * brightness;
 
     auto result = source.createCopy();
-    if (! result.isValid())
+    if (!result.isValid())
         return result;
 
     juce::Image::BitmapData pixels (result, juce::Image::BitmapData::readWrite);
@@ -220,14 +227,15 @@ void SharedData::withdrawCompletion (const void* owner)
     waitForThreadToExit (-1);
     lock.lock();
 
-    if (! destroying && ! jobActive && (! pending.empty() || ! picturesCurrent))
+    if (!destroying && !jobActive && (!pending.empty() || !picturesCurrent))
         startJobIfIdle (lock);
 }
 
 bool SharedData::hasPendingCompletion (const void* owner) const
 {
     const std::lock_guard<std::mutex> lock (stateLock);
-    return std::any_of (pending.begin(), pending.end(), [owner] (const PendingCompletion& p) { return p.owner == owner; });
+    return std::any_of (pending.begin(), pending.end(),
+                        [owner] (const PendingCompletion& p) { return p.owner == owner; });
 }
 
 bool SharedData::isRendering() const
@@ -279,7 +287,7 @@ void SharedData::run()
         float renderContrast = 0.0f;
         {
             const std::lock_guard<std::mutex> lock (stateLock);
-            mustRender = rerunRequested || ! picturesCurrent;
+            mustRender = rerunRequested || !picturesCurrent;
             rerunRequested = false;
             renderBrightness = brightness.load();
             renderContrast = contrast.load();
@@ -297,11 +305,11 @@ void SharedData::run()
             picturesCurrent = true;
         }
 
-        if (! callPendingCompletions())
+        if (!callPendingCompletions())
             break;
 
         const std::lock_guard<std::mutex> lock (stateLock);
-        if (rerunRequested || ! picturesCurrent)
+        if (rerunRequested || !picturesCurrent)
             continue;
 
         jobActive = false;
@@ -324,7 +332,7 @@ bool SharedData::callPendingCompletions()
                 return false;
 
             // Newer values arrived: render them first, then call everyone.
-            if (pending.empty() || rerunRequested || ! picturesCurrent)
+            if (pending.empty() || rerunRequested || !picturesCurrent)
                 return true;
 
             callback = std::move (pending.front().callback);
@@ -343,18 +351,19 @@ bool SharedData::callPendingCompletions()
                 bool superseded = false;
                 {
                     const std::lock_guard<std::mutex> lock (stateLock);
-                    if (rerunRequested || ! picturesCurrent)
+                    if (rerunRequested || !picturesCurrent)
                     {
                         superseded = true;
                         const auto owner = runningOwner;
-                        const bool replaced = std::any_of (pending.begin(), pending.end(),
-                                                           [owner] (const PendingCompletion& p) { return p.owner == owner; });
-                        if (! replaced)
+                        const bool replaced =
+                            std::any_of (pending.begin(), pending.end(),
+                                         [owner] (const PendingCompletion& p) { return p.owner == owner; });
+                        if (!replaced)
                             pending.insert (pending.begin(), { owner, std::move (callback) });
                     }
                 }
 
-                if (! superseded)
+                if (!superseded)
                     callback();
             }
         }

@@ -144,17 +144,17 @@ private:
         std::function<void()> callback;
     };
 
-    std::atomic<float> brightness { 0.0f };
-    std::atomic<float> contrast { 0.0f };
+    std::atomic<float> brightness{ 0.0f };
+    std::atomic<float> contrast{ 0.0f };
 
-    mutable std::mutex stateLock;          // guards everything below
-    std::condition_variable callbackDone;  // signalled when a callback returns
+    mutable std::mutex stateLock;         // guards everything below
+    std::condition_variable callbackDone; // signalled when a callback returns
     std::vector<PendingCompletion> pending;
-    bool jobActive = false;                // the thread has been started for work not yet finished
-    bool rerunRequested = false;           // a request arrived after the running pass read its values
+    bool jobActive = false;      // the thread has been started for work not yet finished
+    bool rerunRequested = false; // a request arrived after the running pass read its values
     bool destroying = false;
-    bool picturesCurrent = true;           // the last finished pass used the newest values
-    const void* runningOwner = nullptr;    // owner whose callback is being called now
+    bool picturesCurrent = true;        // the last finished pass used the newest values
+    const void* runningOwner = nullptr; // owner whose callback is being called now
 
     std::mutex renderLock; // held while pictures are replaced: renderings never overlap
 

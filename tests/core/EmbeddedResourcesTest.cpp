@@ -30,12 +30,30 @@ struct KindSpec
     const char* text = "";
 };
 
-KindSpec font() { return { Kind::font }; }
-KindSpec svg (const char* viewBox) { return { Kind::svg, 0, 0, 0, 1, viewBox }; }
-KindSpec png (int w, int h, int colourType, int frames) { return { Kind::png, w, h, colourType, frames }; }
-KindSpec jpeg (int w, int h) { return { Kind::jpeg, w, h }; }
-KindSpec flac (int rate, int channels, int frames) { return { Kind::flac, rate, channels, frames }; }
-KindSpec ogg (int rate, int channels, int frames) { return { Kind::ogg, rate, channels, frames }; }
+KindSpec font()
+{
+    return { Kind::font };
+}
+KindSpec svg (const char* viewBox)
+{
+    return { Kind::svg, 0, 0, 0, 1, viewBox };
+}
+KindSpec png (int w, int h, int colourType, int frames)
+{
+    return { Kind::png, w, h, colourType, frames };
+}
+KindSpec jpeg (int w, int h)
+{
+    return { Kind::jpeg, w, h };
+}
+KindSpec flac (int rate, int channels, int frames)
+{
+    return { Kind::flac, rate, channels, frames };
+}
+KindSpec ogg (int rate, int channels, int frames)
+{
+    return { Kind::ogg, rate, channels, frames };
+}
 
 struct Row
 {
@@ -46,8 +64,8 @@ struct Row
 
 // PNG colour types: 3 palette, 4 grey and alpha, 6 RGBA.
 const Row table[] = {
-    { "OpenSansBold_ttf", "OpenSans-Bold.ttf", font () },
-    { "OpenSansRegular_ttf", "OpenSans-Regular.ttf", font () },
+    { "OpenSansBold_ttf", "OpenSans-Bold.ttf", font() },
+    { "OpenSansRegular_ttf", "OpenSans-Regular.ttf", font() },
     { "lock_png", "lock.png", png (64, 64, 6, 1) },
     { "unlock_png", "unlock.png", png (64, 64, 6, 1) },
     { "zentrovalogo_svg", "zentrova-logo.svg", svg ("0 0 1500 1500") },
@@ -136,7 +154,7 @@ const Row table[] = {
     { "Slap6_ogg", "Slap6.ogg", ogg (44100, 1, 8047) },
 };
 
-constexpr int tableSize = (int) (sizeof (table) / sizeof (table[0]));
+constexpr int tableSize = (int)(sizeof (table) / sizeof (table[0]));
 
 /** The identifier rule, written out independently of the generator. */
 std::string identifierFor (const std::string& name)
@@ -146,10 +164,11 @@ std::string identifierFor (const std::string& name)
     {
         if (ch == ' ' || ch == '.')
             out += '_';
-        else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                 ch == '_')
             out += ch;
     }
-    if (! out.empty() && out[0] >= '0' && out[0] <= '9')
+    if (!out.empty() && out[0] >= '0' && out[0] <= '9')
         out = "_" + out;
     return out;
 }
@@ -158,7 +177,7 @@ uint32_t hashOf (const char* text)
 {
     uint32_t h = 0;
     for (; *text != 0; ++text)
-        h = 31u * h + (uint32_t) (int32_t) (signed char) *text;
+        h = 31u * h + (uint32_t)(int32_t)(signed char)*text;
     return h;
 }
 
@@ -168,7 +187,7 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (const char* data, int size)
     if (formats.getNumKnownFormats() == 0)
         formats.registerBasicFormats();
     return std::unique_ptr<juce::AudioFormatReader> (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, (size_t) size, false)));
+        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, (size_t)size, false)));
 }
 
 class EmbeddedResourcesTableTest : public ::testing::TestWithParam<int>
@@ -205,62 +224,62 @@ TEST_P (EmbeddedResourcesTableTest, EntryMatchesTable)
     const auto& spec = row.spec;
     switch (spec.kind)
     {
-        case Kind::font:
+    case Kind::font:
+    {
+        ASSERT_GE (size, 4);
+        EXPECT_EQ (std::memcmp (data, "\x00\x01\x00\x00", 4), 0) << "TrueType signature";
+        auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), "Open Sans");
+        break;
+    }
+    case Kind::svg:
+    {
+        auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (data, size));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->hasTagName ("svg"));
+        EXPECT_EQ (xml->getStringAttribute ("viewBox"), juce::String (spec.text));
+        EXPECT_NE (juce::Drawable::createFromSVG (*xml), nullptr);
+        break;
+    }
+    case Kind::png:
+    {
+        ASSERT_GE (size, 26);
+        EXPECT_EQ (std::memcmp (data, "\x89PNG\r\n\x1a\n", 8), 0);
+        EXPECT_EQ ((int)(unsigned char)data[24], 8) << "bit depth";
+        EXPECT_EQ ((int)(unsigned char)data[25], spec.c) << "colour type";
+        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), spec.a);
+        EXPECT_EQ (image.getHeight(), spec.b);
+        EXPECT_EQ (image.getHeight() % spec.d, 0) << "whole frames";
+        break;
+    }
+    case Kind::jpeg:
+    {
+        EXPECT_EQ ((unsigned char)data[0], 0xff);
+        EXPECT_EQ ((unsigned char)data[1], 0xd8);
+        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), spec.a);
+        EXPECT_EQ (image.getHeight(), spec.b);
+        break;
+    }
+    case Kind::flac:
+    case Kind::ogg:
+    {
+        auto reader = readerFor (data, size);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getFormatName(), spec.kind == Kind::flac ? "FLAC file" : "Ogg-Vorbis file");
+        EXPECT_EQ ((int)reader->sampleRate, spec.a);
+        EXPECT_EQ ((int)reader->numChannels, spec.b);
+        EXPECT_EQ ((int)reader->lengthInSamples, spec.c);
+        if (spec.kind == Kind::flac)
         {
-            ASSERT_GE (size, 4);
-            EXPECT_EQ (std::memcmp (data, "\x00\x01\x00\x00", 4), 0) << "TrueType signature";
-            auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-            ASSERT_NE (typeface, nullptr);
-            EXPECT_EQ (typeface->getName(), "Open Sans");
-            break;
+            EXPECT_EQ ((int)reader->bitsPerSample, 24);
         }
-        case Kind::svg:
-        {
-            auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (data, size));
-            ASSERT_NE (xml, nullptr);
-            EXPECT_TRUE (xml->hasTagName ("svg"));
-            EXPECT_EQ (xml->getStringAttribute ("viewBox"), juce::String (spec.text));
-            EXPECT_NE (juce::Drawable::createFromSVG (*xml), nullptr);
-            break;
-        }
-        case Kind::png:
-        {
-            ASSERT_GE (size, 26);
-            EXPECT_EQ (std::memcmp (data, "\x89PNG\r\n\x1a\n", 8), 0);
-            EXPECT_EQ ((int) (unsigned char) data[24], 8) << "bit depth";
-            EXPECT_EQ ((int) (unsigned char) data[25], spec.c) << "colour type";
-            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-            ASSERT_TRUE (image.isValid());
-            EXPECT_EQ (image.getWidth(), spec.a);
-            EXPECT_EQ (image.getHeight(), spec.b);
-            EXPECT_EQ (image.getHeight() % spec.d, 0) << "whole frames";
-            break;
-        }
-        case Kind::jpeg:
-        {
-            EXPECT_EQ ((unsigned char) data[0], 0xff);
-            EXPECT_EQ ((unsigned char) data[1], 0xd8);
-            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-            ASSERT_TRUE (image.isValid());
-            EXPECT_EQ (image.getWidth(), spec.a);
-            EXPECT_EQ (image.getHeight(), spec.b);
-            break;
-        }
-        case Kind::flac:
-        case Kind::ogg:
-        {
-            auto reader = readerFor (data, size);
-            ASSERT_NE (reader, nullptr);
-            EXPECT_EQ (reader->getFormatName(), spec.kind == Kind::flac ? "FLAC file" : "Ogg-Vorbis file");
-            EXPECT_EQ ((int) reader->sampleRate, spec.a);
-            EXPECT_EQ ((int) reader->numChannels, spec.b);
-            EXPECT_EQ ((int) reader->lengthInSamples, spec.c);
-            if (spec.kind == Kind::flac)
-            {
-                EXPECT_EQ ((int) reader->bitsPerSample, 24);
-            }
-            break;
-        }
+        break;
+    }
     }
 }
 
@@ -284,7 +303,7 @@ TEST (EmbeddedResourcesTest, FilmstripFramesAreStackedSquaresOrStrips)
         SCOPED_TRACE (strip.identifier);
         int size = 0;
         const char* data = EmbeddedResources::getNamedResource (strip.identifier, size);
-        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), strip.frameWidth);
         EXPECT_EQ (image.getHeight(), strip.frames * strip.frameHeight);
@@ -292,11 +311,13 @@ TEST (EmbeddedResourcesTest, FilmstripFramesAreStackedSquaresOrStrips)
         // Successive frames differ: the strip animates through all of them.
         for (int f = 1; f < strip.frames; ++f)
         {
-            const auto previous = image.getClippedImage ({ 0, (f - 1) * strip.frameHeight, strip.frameWidth, strip.frameHeight });
-            const auto current = image.getClippedImage ({ 0, f * strip.frameHeight, strip.frameWidth, strip.frameHeight });
+            const auto previous = image.getClippedImage (
+                { 0, (f - 1) * strip.frameHeight, strip.frameWidth, strip.frameHeight });
+            const auto current =
+                image.getClippedImage ({ 0, f * strip.frameHeight, strip.frameWidth, strip.frameHeight });
             bool differs = false;
-            for (int y = 0; y < strip.frameHeight && ! differs; ++y)
-                for (int x = 0; x < strip.frameWidth && ! differs; ++x)
+            for (int y = 0; y < strip.frameHeight && !differs; ++y)
+                for (int x = 0; x < strip.frameWidth && !differs; ++x)
                     differs = previous.getPixelAt (x, y) != current.getPixelAt (x, y);
             EXPECT_TRUE (differs) << "frame " << f;
         }
@@ -307,7 +328,7 @@ TEST (EmbeddedResourcesTest, LampBrightensThroughItsFrames)
 {
     int size = 0;
     const char* data = EmbeddedResources::getNamedResource ("drive_png", size);
-    const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    const auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
     ASSERT_TRUE (image.isValid());
     constexpr int frame = 46;
 
@@ -363,7 +384,7 @@ TEST (EmbeddedResourcesTest, ArraysHoldTheBytesWithTheirSizes)
     EXPECT_EQ (std::memcmp (EmbeddedResources::lock_png + size - 8, "IEND\xae\x42\x60\x82", 8), 0);
 
     const int jpegSize = EmbeddedResources::gong8_jpgSize;
-    EXPECT_EQ ((unsigned char) EmbeddedResources::gong8_jpg[jpegSize - 2], 0xff);
-    EXPECT_EQ ((unsigned char) EmbeddedResources::gong8_jpg[jpegSize - 1], 0xd9);
+    EXPECT_EQ ((unsigned char)EmbeddedResources::gong8_jpg[jpegSize - 2], 0xff);
+    EXPECT_EQ ((unsigned char)EmbeddedResources::gong8_jpg[jpegSize - 1], 0xd9);
 }
 } // namespace

@@ -32,12 +32,18 @@ struct Response
 };
 
 const Response responses[] = {
-    { "-0dB Medium Sweeps EXP", EmbeddedResources::_0dB_Medium_Sweeps_EXP_flac, EmbeddedResources::_0dB_Medium_Sweeps_EXP_flacSize, "EXP", true },
-    { "-0dB Medium Sweeps GEFELL", EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flac, EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flacSize, "GEFELL", true },
-    { "-0dB Medium Sweeps RIBBON", EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flac, EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flacSize, "RIBBON", true },
-    { "-16dB Soft Sweep EXP", EmbeddedResources::_16dB_Soft_Sweep_EXP_flac, EmbeddedResources::_16dB_Soft_Sweep_EXP_flacSize, "EXP", false },
-    { "-16dB Soft Sweep GEFELL", EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flac, EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flacSize, "GEFELL", false },
-    { "-16dB Soft Sweep RIBBON", EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flac, EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flacSize, "RIBBON", false },
+    { "-0dB Medium Sweeps EXP", EmbeddedResources::_0dB_Medium_Sweeps_EXP_flac,
+      EmbeddedResources::_0dB_Medium_Sweeps_EXP_flacSize, "EXP", true },
+    { "-0dB Medium Sweeps GEFELL", EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flac,
+      EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flacSize, "GEFELL", true },
+    { "-0dB Medium Sweeps RIBBON", EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flac,
+      EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flacSize, "RIBBON", true },
+    { "-16dB Soft Sweep EXP", EmbeddedResources::_16dB_Soft_Sweep_EXP_flac,
+      EmbeddedResources::_16dB_Soft_Sweep_EXP_flacSize, "EXP", false },
+    { "-16dB Soft Sweep GEFELL", EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flac,
+      EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flacSize, "GEFELL", false },
+    { "-16dB Soft Sweep RIBBON", EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flac,
+      EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flacSize, "RIBBON", false },
 };
 
 struct Decoded
@@ -50,14 +56,14 @@ Decoded decode (const Response& response)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (response.data, (size_t) response.size, false)));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (
+        std::make_unique<juce::MemoryInputStream> (response.data, (size_t)response.size, false)));
     Decoded out;
     if (reader == nullptr)
         return out;
     out.sampleRate = reader->sampleRate;
-    out.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&out.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    out.audio.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read (&out.audio, 0, (int)reader->lengthInSamples, 0, true, true);
     return out;
 }
 
@@ -65,26 +71,26 @@ Decoded decode (const Response& response)
 std::vector<double> powerSpectrum (const juce::AudioBuffer<float>& audio)
 {
     const int n = 1 << fftOrder;
-    std::vector<float> data ((size_t) (2 * n), 0.0f);
+    std::vector<float> data ((size_t)(2 * n), 0.0f);
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         for (int i = 0; i < std::min (n, audio.getNumSamples()); ++i)
-            data[(size_t) i] += audio.getSample (ch, i);
+            data[(size_t)i] += audio.getSample (ch, i);
 
     juce::dsp::FFT fft (fftOrder);
     fft.performFrequencyOnlyForwardTransform (data.data());
-    std::vector<double> power ((size_t) (n / 2 + 1));
+    std::vector<double> power ((size_t)(n / 2 + 1));
     for (size_t k = 0; k < power.size(); ++k)
-        power[k] = (double) data[k] * (double) data[k];
+        power[k] = (double)data[k] * (double)data[k];
     return power;
 }
 
 double bandEnergy (const std::vector<double>& power, double sampleRate, double lowHz, double highHz)
 {
-    const double binHz = sampleRate / (double) (1 << fftOrder);
+    const double binHz = sampleRate / (double)(1 << fftOrder);
     double sum = 0.0;
     for (size_t k = 1; k < power.size(); ++k)
     {
-        const double f = (double) k * binHz;
+        const double f = (double)k * binHz;
         if (f >= lowHz && f < highHz)
             sum += power[k];
     }
@@ -102,12 +108,13 @@ TEST_P (ResponsesTest, DecaysSixtyDecibelsIntoSilence)
     const auto decoded = decode (response);
     ASSERT_GT (decoded.audio.getNumSamples(), 0);
 
-    const int block = (int) (blockSeconds * decoded.sampleRate);
-    auto energyAt = [&] (int start) {
+    const int block = (int)(blockSeconds * decoded.sampleRate);
+    auto energyAt = [&] (int start)
+    {
         double sum = 0.0;
         for (int ch = 0; ch < decoded.audio.getNumChannels(); ++ch)
             for (int i = start; i < start + block; ++i)
-                sum += (double) decoded.audio.getSample (ch, i) * decoded.audio.getSample (ch, i);
+                sum += (double)decoded.audio.getSample (ch, i) * decoded.audio.getSample (ch, i);
         return sum;
     };
 
@@ -143,7 +150,8 @@ TEST_P (ResponsesTest, HasEnergyInEveryOctaveAndHeadroom)
     const auto power = powerSpectrum (decoded.audio);
     std::vector<double> octaves;
     for (double centre : { 63.0, 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 })
-        octaves.push_back (bandEnergy (power, decoded.sampleRate, centre / std::sqrt (2.0), centre * std::sqrt (2.0)));
+        octaves.push_back (
+            bandEnergy (power, decoded.sampleRate, centre / std::sqrt (2.0), centre * std::sqrt (2.0)));
 
     const double strongest = *std::max_element (octaves.begin(), octaves.end());
     for (size_t i = 0; i < octaves.size(); ++i)

@@ -3,8 +3,8 @@
 // main thread is JUCE's message thread; tests that wait for callbacks dispatch its messages
 // themselves, since a callback runs only once the rendering thread holds the message-thread lock.
 
-#include "framework/core/EmbeddedResources.h"
 #include "framework/core/SharedData.h"
+#include "framework/core/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ bool dispatchUntil (Condition condition)
     {
         if (condition())
             return true;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
         {
             ++idle;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -56,7 +56,7 @@ constexpr int settleRounds = 20000;
 
 juce::Image decoded (const char* data, int size)
 {
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    return juce::ImageFileFormat::loadFrom (data, (size_t)size);
 }
 
 TEST (SharedDataTest, HoldersShareOneInstanceAndTheLastFreesIt)
@@ -103,13 +103,13 @@ TEST (SharedDataTest, PictureSlotsHoldTheirPictures)
     for (const auto& s : sizes)
     {
         SCOPED_TRACE (s.slot);
-        const auto& image = shared->images[(size_t) s.slot];
+        const auto& image = shared->images[(size_t)s.slot];
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), s.width);
         EXPECT_EQ (image.getHeight(), s.height);
     }
     for (int empty : { 1, 2, 9, 10 })
-        EXPECT_FALSE (shared->images[(size_t) empty].isValid()) << empty;
+        EXPECT_FALSE (shared->images[(size_t)empty].isValid()) << empty;
 
     // Slot 29 + i holds photograph i + 1: compare with a fresh decoding.
     const auto photo5 = decoded (EmbeddedResources::gong5_jpg, EmbeddedResources::gong5_jpgSize);
@@ -125,12 +125,18 @@ TEST (SharedDataTest, ResponseTableFollowsPathAndSet)
         int size;
     };
     const Entry entries[] = {
-        { "-16dB Soft Sweep GEFELL", EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flac, EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flacSize },
-        { "-0dB Medium Sweeps GEFELL", EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flac, EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flacSize },
-        { "-16dB Soft Sweep RIBBON", EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flac, EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flacSize },
-        { "-0dB Medium Sweeps RIBBON", EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flac, EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flacSize },
-        { "-16dB Soft Sweep EXP", EmbeddedResources::_16dB_Soft_Sweep_EXP_flac, EmbeddedResources::_16dB_Soft_Sweep_EXP_flacSize },
-        { "-0dB Medium Sweeps EXP", EmbeddedResources::_0dB_Medium_Sweeps_EXP_flac, EmbeddedResources::_0dB_Medium_Sweeps_EXP_flacSize },
+        { "-16dB Soft Sweep GEFELL", EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flac,
+          EmbeddedResources::_16dB_Soft_Sweep_GEFELL_flacSize },
+        { "-0dB Medium Sweeps GEFELL", EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flac,
+          EmbeddedResources::_0dB_Medium_Sweeps_GEFELL_flacSize },
+        { "-16dB Soft Sweep RIBBON", EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flac,
+          EmbeddedResources::_16dB_Soft_Sweep_RIBBON_flacSize },
+        { "-0dB Medium Sweeps RIBBON", EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flac,
+          EmbeddedResources::_0dB_Medium_Sweeps_RIBBON_flacSize },
+        { "-16dB Soft Sweep EXP", EmbeddedResources::_16dB_Soft_Sweep_EXP_flac,
+          EmbeddedResources::_16dB_Soft_Sweep_EXP_flacSize },
+        { "-0dB Medium Sweeps EXP", EmbeddedResources::_0dB_Medium_Sweeps_EXP_flac,
+          EmbeddedResources::_0dB_Medium_Sweeps_EXP_flacSize },
     };
 
     auto shared = SharedData::getInstance();
@@ -139,7 +145,7 @@ TEST (SharedDataTest, ResponseTableFollowsPathAndSet)
         SCOPED_TRACE (entries[i].name);
         EXPECT_EQ (shared->impulseResponses[i].name, juce::String (entries[i].name));
         EXPECT_EQ (shared->impulseResponses[i].data, entries[i].data);
-        EXPECT_EQ (shared->impulseResponses[i].size, (int64_t) entries[i].size);
+        EXPECT_EQ (shared->impulseResponses[i].size, (int64_t)entries[i].size);
     }
 }
 
@@ -153,18 +159,21 @@ TEST (SharedDataTest, BrightnessAndContrastFilterChannels)
         int in, out;
     };
     const Case cases[] = {
-        { 0.5f, 0.0f, 128, 192 },  { 0.5f, 0.0f, 255, 255 }, { 0.5f, 0.0f, 0, 64 },
-        { -0.5f, 0.0f, 128, 64 },  { -0.5f, 0.0f, 30, 0 },   { 0.0f, 0.0f, 77, 77 },
-        { 0.0f, 0.5f, 200, 234 },  { 0.0f, 0.5f, 40, 0 },    { 0.0f, 0.5f, 128, 128 },
-        { 0.0f, -0.5f, 0, 41 },    { 0.0f, -0.5f, 255, 213 }, { 0.25f, 0.25f, 100, 125 },
+        { 0.5f, 0.0f, 128, 192 }, { 0.5f, 0.0f, 255, 255 },  { 0.5f, 0.0f, 0, 64 },
+        { -0.5f, 0.0f, 128, 64 }, { -0.5f, 0.0f, 30, 0 },    { 0.0f, 0.0f, 77, 77 },
+        { 0.0f, 0.5f, 200, 234 }, { 0.0f, 0.5f, 40, 0 },     { 0.0f, 0.5f, 128, 128 },
+        { 0.0f, -0.5f, 0, 41 },   { 0.0f, -0.5f, 255, 213 }, { 0.25f, 0.25f, 100, 125 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.brightness) + " " + juce::String (c.contrast) + " " + juce::String (c.in));
+        SCOPED_TRACE (juce::String (c.brightness) + " " + juce::String (c.contrast) + " " +
+                      juce::String (c.in));
         juce::Image source (juce::Image::ARGB, 2, 1, true);
-        source.setPixelAt (0, 0, juce::Colour ((juce::uint8) c.in, (juce::uint8) c.in, (juce::uint8) c.in, (juce::uint8) 255));
-        source.setPixelAt (1, 0, juce::Colour ((juce::uint8) c.in, (juce::uint8) 0, (juce::uint8) 255, (juce::uint8) 255));
+        source.setPixelAt (
+            0, 0, juce::Colour ((juce::uint8)c.in, (juce::uint8)c.in, (juce::uint8)c.in, (juce::uint8)255));
+        source.setPixelAt (
+            1, 0, juce::Colour ((juce::uint8)c.in, (juce::uint8)0, (juce::uint8)255, (juce::uint8)255));
 
         const auto result = SharedData::applyBrightnessContrast (source, c.brightness, c.contrast);
         const auto grey = result.getPixelAt (0, 0);
@@ -180,14 +189,16 @@ TEST (SharedDataTest, BrightnessAndContrastFilterChannels)
 TEST (SharedDataTest, AlphaIsKept)
 {
     juce::Image source (juce::Image::ARGB, 1, 1, true);
-    source.setPixelAt (0, 0, juce::Colour ((juce::uint8) 128, (juce::uint8) 128, (juce::uint8) 128, (juce::uint8) 255));
+    source.setPixelAt (0, 0,
+                       juce::Colour ((juce::uint8)128, (juce::uint8)128, (juce::uint8)128, (juce::uint8)255));
     const auto result = SharedData::applyBrightnessContrast (source, 0.3f, -0.2f);
     EXPECT_EQ (result.getPixelAt (0, 0).getAlpha(), 255);
 
     juce::Image rgb (juce::Image::RGB, 1, 1, true);
-    rgb.setPixelAt (0, 0, juce::Colour ((juce::uint8) 128, (juce::uint8) 10, (juce::uint8) 250));
+    rgb.setPixelAt (0, 0, juce::Colour ((juce::uint8)128, (juce::uint8)10, (juce::uint8)250));
     const auto filtered = SharedData::applyBrightnessContrast (rgb, 0.5f, 0.0f);
-    EXPECT_EQ (filtered.getPixelAt (0, 0), juce::Colour ((juce::uint8) 192, (juce::uint8) 74, (juce::uint8) 255));
+    EXPECT_EQ (filtered.getPixelAt (0, 0),
+               juce::Colour ((juce::uint8)192, (juce::uint8)74, (juce::uint8)255));
 }
 
 TEST (SharedDataTest, NeutralRenderingReloadsPicturesAndCallsBack)
@@ -197,10 +208,10 @@ TEST (SharedDataTest, NeutralRenderingReloadsPicturesAndCallsBack)
     const auto original = decoded (EmbeddedResources::background_png, EmbeddedResources::background_pngSize);
     EXPECT_NE (shared->images[SharedData::background].getPixelAt (600, 700), original.getPixelAt (600, 700));
 
-    std::atomic<int> calls { 0 };
+    std::atomic<int> calls{ 0 };
     int owner = 0;
     shared->requestRendering (0.0f, 0.0f, &owner, [&calls] { ++calls; });
-    ASSERT_TRUE (dispatchUntil ([&] { return calls.load() == 1 && ! shared->isRendering(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return calls.load() == 1 && !shared->isRendering(); }));
 
     EXPECT_EQ (shared->images[SharedData::background].getPixelAt (600, 700), original.getPixelAt (600, 700));
     EXPECT_FALSE (shared->hasPendingCompletion (&owner));
@@ -212,23 +223,30 @@ TEST (SharedDataTest, RequestDuringRenderingRunsAgainAndCallsEveryWindow)
     const auto original = decoded (EmbeddedResources::background_png, EmbeddedResources::background_pngSize);
     const auto expected = SharedData::applyBrightnessContrast (original, 0.5f, 0.0f).getPixelAt (600, 700);
 
-    std::atomic<int> callsA { 0 }, callsB { 0 };
-    std::atomic<bool> aSawNewest { false }, bSawNewest { false };
+    std::atomic<int> callsA{ 0 }, callsB{ 0 };
+    std::atomic<bool> aSawNewest{ false }, bSawNewest{ false };
     int windowA = 0, windowB = 0;
 
     // No messages are dispatched until both requests are made, so the first job cannot finish
     // (its callbacks wait for the message thread): the second request arrives during it.
-    shared->requestRendering (0.2f, 0.0f, &windowA, [&] {
-        aSawNewest = shared->images[SharedData::background].getPixelAt (600, 700) == expected;
-        ++callsA;
-    });
+    shared->requestRendering (0.2f, 0.0f, &windowA,
+                              [&]
+                              {
+                                  aSawNewest = shared->images[SharedData::background].getPixelAt (600, 700) ==
+                                               expected;
+                                  ++callsA;
+                              });
     ASSERT_TRUE (shared->isRendering());
-    shared->requestRendering (0.5f, 0.0f, &windowB, [&] {
-        bSawNewest = shared->images[SharedData::background].getPixelAt (600, 700) == expected;
-        ++callsB;
-    });
+    shared->requestRendering (0.5f, 0.0f, &windowB,
+                              [&]
+                              {
+                                  bSawNewest = shared->images[SharedData::background].getPixelAt (600, 700) ==
+                                               expected;
+                                  ++callsB;
+                              });
 
-    ASSERT_TRUE (dispatchUntil ([&] { return callsA.load() == 1 && callsB.load() == 1 && ! shared->isRendering(); }));
+    ASSERT_TRUE (
+        dispatchUntil ([&] { return callsA.load() == 1 && callsB.load() == 1 && !shared->isRendering(); }));
     EXPECT_TRUE (aSawNewest.load()) << "the first window is rebuilt from the newest pictures";
     EXPECT_TRUE (bSawNewest.load());
     EXPECT_FLOAT_EQ (shared->getBrightness(), 0.5f);
@@ -244,7 +262,7 @@ TEST (SharedDataTest, RequestDuringRenderingRunsAgainAndCallsEveryWindow)
 TEST (SharedDataTest, WithdrawnCallbackIsNeverCalledAndOthersStillAre)
 {
     auto shared = SharedData::getInstance();
-    std::atomic<int> callsA { 0 }, callsB { 0 };
+    std::atomic<int> callsA{ 0 }, callsB{ 0 };
     int windowA = 0, windowB = 0;
 
     shared->requestRendering (0.1f, 0.1f, &windowA, [&callsA] { ++callsA; });
@@ -254,7 +272,7 @@ TEST (SharedDataTest, WithdrawnCallbackIsNeverCalledAndOthersStillAre)
     shared->withdrawCompletion (&windowA);
     EXPECT_FALSE (shared->hasPendingCompletion (&windowA));
 
-    ASSERT_TRUE (dispatchUntil ([&] { return callsB.load() == 1 && ! shared->isRendering(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return callsB.load() == 1 && !shared->isRendering(); }));
     EXPECT_EQ (callsA.load(), 0);
 
     shared->renderNow (0.0f, 0.0f);
@@ -263,7 +281,7 @@ TEST (SharedDataTest, WithdrawnCallbackIsNeverCalledAndOthersStillAre)
 TEST (SharedDataTest, DestructionDoesNotWaitForTheMessageThread)
 {
     std::weak_ptr<SharedData> weak;
-    std::atomic<int> calls { 0 };
+    std::atomic<int> calls{ 0 };
     {
         auto shared = SharedData::getInstance();
         ASSERT_EQ (shared.use_count(), 1);
