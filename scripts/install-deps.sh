@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build pkg-config ccache git
+  # the embedded-resources table is written by a Python script at build time
+  python3
   # JUCE and its system libraries (Debian strips the bundled codecs)
   juce-modules-source fst-dev
   libasound2-dev libcurl4-gnutls-dev libfreetype-dev libgl-dev libgtk-3-dev
