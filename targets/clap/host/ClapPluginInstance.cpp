@@ -55,6 +55,9 @@ struct ClapPluginInstance::HostEndpoint
 
     clap_host_t table{};
     std::atomic<ClapPluginInstance*> owner{ nullptr };
+    /** Descriptors the plug-in asked the host to watch; registration may come during init, before
+        the instance exists. Main thread. */
+    std::vector<int> watchedFds;
 };
 
 struct ClapPluginInstance::HostCallbacks
@@ -138,32 +141,38 @@ struct ClapPluginInstance::HostCallbacks
     static void portsRescan (const clap_host_t*, uint32_t) {}
 
     // posix-fd-support
+    static std::vector<int>* watched (const clap_host_t* host) noexcept
+    {
+        if (host == nullptr || host->host_data == nullptr)
+            return nullptr;
+        return &static_cast<HostEndpoint*> (host->host_data)->watchedFds;
+    }
+
     static bool registerFd (const clap_host_t* host, int fd, uint32_t)
     {
-        auto* self = owner (host);
-        if (self == nullptr || fd < 0)
+        auto* fds = watched (host);
+        if (fds == nullptr || fd < 0)
             return false;
-        if (std::find (self->watchedFds.begin(), self->watchedFds.end(), fd) == self->watchedFds.end())
-            self->watchedFds.push_back (fd);
+        if (std::find (fds->begin(), fds->end(), fd) == fds->end())
+            fds->push_back (fd);
         return true;
     }
 
     static bool modifyFd (const clap_host_t* host, int fd, uint32_t)
     {
-        auto* self = owner (host);
-        return self != nullptr &&
-               std::find (self->watchedFds.begin(), self->watchedFds.end(), fd) != self->watchedFds.end();
+        auto* fds = watched (host);
+        return fds != nullptr && std::find (fds->begin(), fds->end(), fd) != fds->end();
     }
 
     static bool unregisterFd (const clap_host_t* host, int fd)
     {
-        auto* self = owner (host);
-        if (self == nullptr)
+        auto* fds = watched (host);
+        if (fds == nullptr)
             return false;
-        const auto found = std::find (self->watchedFds.begin(), self->watchedFds.end(), fd);
-        if (found == self->watchedFds.end())
+        const auto found = std::find (fds->begin(), fds->end(), fd);
+        if (found == fds->end())
             return false;
-        self->watchedFds.erase (found);
+        fds->erase (found);
         return true;
     }
 
@@ -872,12 +881,12 @@ void ClapPluginInstance::runMainThreadTasks (int timeoutMs)
     if (flushRequested.exchange (false) && !active)
         flushToPlugin();
 
-    if (fdSupport == nullptr || watchedFds.empty())
+    if (fdSupport == nullptr || endpoint->watchedFds.empty())
         return;
 
     std::vector<pollfd> fds;
-    for (const auto fd : watchedFds)
-        fds.push_back ({ fd, POLLIN, 0 });
+    for (const auto fd : endpoint->watchedFds)
+        fds.push_back (pollfd{ fd, POLLIN, 0 });
 
     if (poll (fds.data(), static_cast<nfds_t> (fds.size()), timeoutMs) <= 0)
         return;

@@ -193,8 +193,6 @@ private:
     std::atomic<bool> restartRequested{ false };
     std::atomic<bool> stateDirty{ false };
 
-    std::vector<int> watchedFds;
-
     juce::CriticalSection logLock;
     juce::StringArray logMessages;
 

@@ -334,6 +334,11 @@ struct AutomationCase
     int channelsOut;
 };
 
+void PrintTo (const AutomationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ClapPluginAdapterAutomationTest : public ClapPluginAdapterTest,
                                         public ::testing::WithParamInterface<AutomationCase>
 {
