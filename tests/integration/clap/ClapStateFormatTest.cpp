@@ -22,6 +22,8 @@ juce::MemoryBlock makePayload (size_t size)
 
 std::vector<uint8_t> toVector (const juce::MemoryBlock& block)
 {
+    if (block.isEmpty())
+        return {};
     const auto* data = static_cast<const uint8_t*> (block.getData());
     return std::vector<uint8_t> (data, data + block.getSize());
 }
@@ -54,7 +56,7 @@ TEST (ClapStateFormatTest, UnwrapReturnsThePayloadOfAnIntactEnvelope)
         const auto payload = makePayload (size);
         const auto unwrapped = ClapStateFormat::unwrap (ClapStateFormat::wrap (payload));
         ASSERT_TRUE (unwrapped.has_value());
-        EXPECT_EQ (*unwrapped, payload);
+        EXPECT_EQ (toVector (*unwrapped), toVector (payload));
     }
 }
 
