@@ -778,9 +778,23 @@ void ClapPluginInstance::flushToPlugin()
     if (params == nullptr || params->flush == nullptr)
         return;
 
-    inputEventCount = fillInputEvents();
-    params->flush (plugin, &inputList, &outputList);
-    inputEventCount = 0;
+    // A listener that sets a parameter while the plug-in is inside one of our calls (a flush, a state
+    // load that rescans) must not call into the plug-in again; its value waits in the queue and goes
+    // out when that call has returned.
+    if (callingPlugin)
+    {
+        flushAgain = true;
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> inCall (callingPlugin, true);
+    do
+    {
+        flushAgain = false;
+        inputEventCount = fillInputEvents();
+        params->flush (plugin, &inputList, &outputList);
+        inputEventCount = 0;
+    } while (flushAgain);
 }
 
 juce::String ClapPluginInstance::getClapParameterText (clap_id_t clapId, double clapValue) const

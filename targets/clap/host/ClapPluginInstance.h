@@ -183,6 +183,8 @@ private:
 
     std::atomic<bool> active{ false };
     bool processingStarted = false;
+    bool callingPlugin = false;
+    bool flushAgain = false;
     double activeSampleRate = 0.0;
     int activeBlockSize = 0;
     int64_t steadyTime = 0;

@@ -280,6 +280,41 @@ TEST (ClapPluginInstanceTest, StateRoundTripsThroughShortReadsAndWrites)
     }
 }
 
+TEST (ClapPluginInstanceTest, ListenersMaySetParametersWhileThePluginCallsBack)
+{
+    const auto source = loadFixture();
+    ASSERT_NE (source, nullptr);
+    source->releaseResources();
+    parameterNamed (*source, "Mode").setValueNotifyingHost (1.0f);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (source->saveState (saved));
+
+    const auto instance = loadFixture();
+    ASSERT_NE (instance, nullptr);
+    instance->releaseResources();
+
+    // When the loaded state's rescan reports the new Mode, a listener answers by setting Gain.
+    struct SetGainOnModeChange final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { gain->setValueNotifyingHost (0.45f); }
+        void parameterGestureChanged (int, bool) override {}
+        juce::AudioProcessorParameter* gain = nullptr;
+    } listener;
+    listener.gain = &parameterNamed (*instance, "Gain");
+    auto& mode = parameterNamed (*instance, "Mode");
+    mode.addListener (&listener);
+
+    ASSERT_TRUE (instance->loadState (saved.getData(), saved.getSize()));
+    mode.removeListener (&listener);
+
+    const auto* params =
+        static_cast<const clap_plugin_params_t*> (instance->getPluginExtension (kClapExtParams));
+    double value = -1.0;
+    ASSERT_TRUE (params->get_value (instance->getClapPlugin(), parameterNamed (*instance, "Gain").getClapId(),
+                                    &value));
+    EXPECT_DOUBLE_EQ (value, parameterNamed (*instance, "Gain").toClapValue (0.45f));
+}
+
 TEST (ClapPluginInstanceTest, UnreadableStateIsRefusedAndTheInstanceKeepsWorking)
 {
     const auto instance = loadFixture();
