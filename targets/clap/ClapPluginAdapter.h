@@ -32,7 +32,8 @@ namespace orvane::clap
     Audio: 32-bit buffers; the host's channels are copied into a buffer prepared at activation, the
     processor runs in place on it and the result is copied out, so in-place and separate host
     buffers both work. A block is cut at every parameter or transport event, so parameter changes
-    take effect at their sample; no slice is longer than the maximum block size given to activate.
+    take effect at their sample; no slice is longer than the maximum block size given to activate
+    (or 8192 samples, whichever is smaller), which is the block size the processor is prepared with.
 
     Parameters changed by the plug-in itself (setValueNotifyingHost, change gestures) reach the host
     as events through a lock-free queue: from the next process call, or from flush after the adapter
