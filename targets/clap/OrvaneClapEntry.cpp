@@ -1,0 +1,43 @@
+// The CLAP library entry of Orvane: one plug-in, created only for its own id.
+
+#include "targets/clap/ClapPluginFactory.h"
+
+namespace
+{
+
+using namespace orvane::clap;
+
+constexpr const char* kFeatures[] = { kClapFeatureAudioEffect, kClapFeatureReverb, kClapFeatureStereo,
+                                      kClapFeatureMono, nullptr };
+
+constexpr clap_plugin_descriptor_t kDescriptor{
+    kClapVersion,          "com.Zentrova.Orvane",     "Orvane", "Zentrova", "", "", "",
+    ORVANE_VERSION_STRING, "Gong convolution effect", kFeatures
+};
+
+std::unique_ptr<juce::AudioProcessor> createOrvaneProcessor()
+{
+    return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+}
+
+ClapPluginFactory factory{ kDescriptor, createOrvaneProcessor };
+
+bool entryInit (const char* pluginPath)
+{
+    return factory.initialise (pluginPath);
+}
+
+void entryDeinit()
+{
+    factory.shutdown();
+}
+
+const void* entryGetFactory (const char* factoryId)
+{
+    return factory.getFactory (factoryId);
+}
+
+} // namespace
+
+extern "C" __attribute__ ((visibility ("default")))
+const clap_plugin_entry_t clap_entry{ kClapVersion, entryInit, entryDeinit, entryGetFactory };
