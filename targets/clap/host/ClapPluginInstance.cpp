@@ -860,7 +860,12 @@ bool ClapPluginInstance::loadState (const void* data, size_t size)
                                        0,
                                        streamChunkLimit };
     stream.table.ctx = &stream;
-    return state->load (plugin, &stream.table);
+    if (!state->load (plugin, &stream.table))
+        return false;
+
+    // A loaded state changes the plug-in's values; a host reads them all back afterwards.
+    rescanParameters (0);
+    return true;
 }
 
 void ClapPluginInstance::getStateInformation (juce::MemoryBlock& destination)

@@ -258,7 +258,15 @@ TEST (OrvaneClapTest, StateSavedLoadedAndSavedAgainIsIdentical)
 
     // Move every parameter away from its default so that the state carries values.
     for (auto* parameter : first->getParameters())
-        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+        parameter->setValueNotifyingHost (parameter->isDiscrete()
+                                              ? (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f)
+                                              : (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f));
+
+    // An active plug-in receives the host's changes with the next block, as in a running host.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    first->processBlock (buffer, midi);
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (first->saveState (saved));
