@@ -204,12 +204,12 @@ void Waveshaper::processSample (float& left, float& right) noexcept
     if (parallel)
     {
         const auto dA = driveA.getNext();
-        const auto gA = normalisingGain (shapeA, dA, outputLevel);
+        const auto gA = gainA.get (shapeA, dA, outputLevel);
         const auto aLeft = shapeSample (false, dA, static_cast<double> (left), gA);
         const auto aRight = shapeSample (false, dA, static_cast<double> (right), gA);
 
         const auto dB = driveB.getNext();
-        const auto gB = normalisingGain (shapeB, dB, outputLevel);
+        const auto gB = gainB.get (shapeB, dB, outputLevel);
         const auto bLeft = shapeSample (true, dB, static_cast<double> (left), gB);
         const auto bRight = shapeSample (true, dB, static_cast<double> (right), gB);
 
@@ -221,10 +221,10 @@ void Waveshaper::processSample (float& left, float& right) noexcept
     {
         const auto t = blend.getNext();
         const auto dA = driveA.getNext();
-        const auto gA = normalisingGain (shapeA, dA, outputLevel);
+        const auto gA = gainA.get (shapeA, dA, outputLevel);
         const auto threshold = (t - 0.5f) * -2.0f;
         const auto dB = driveB.getNext();
-        const auto gB = normalisingGain (shapeB, dB, outputLevel);
+        const auto gB = gainB.get (shapeB, dB, outputLevel);
 
         const auto split = [&] (float x) noexcept
         {

@@ -102,6 +102,28 @@ public:
     float getLevelTarget() const noexcept { return level.target; }
 
 private:
+    /** The normalising gain of one curve, recomputed only when its inputs change (the drives and the
+        level stand still most of the time, and the normalisers cost a sinh or a division). */
+    struct GainCache
+    {
+        Shape shape = Shape::rationalTanh;
+        float drive = -1.0f;
+        float level = 0.0f;
+        double gain = 0.0;
+
+        double get (Shape newShape, float newDrive, float newLevel) noexcept
+        {
+            if (newShape != shape || newDrive != drive || newLevel != level)
+            {
+                shape = newShape;
+                drive = newDrive;
+                level = newLevel;
+                gain = normalisingGain (newShape, newDrive, newLevel);
+            }
+            return gain;
+        }
+    };
+
     Shape shapeA = Shape::rationalTanh;
     Shape shapeB = Shape::rationalTanh;
     bool parallel = true;
@@ -110,6 +132,8 @@ private:
     LinearRamp<float> driveA;
     LinearRamp<float> driveB;
     LinearRamp<float> blend;
+    GainCache gainA;
+    GainCache gainB;
 };
 
 } // namespace zarnik
