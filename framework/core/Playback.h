@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/dsp/detail/LinearRampTemporary.h"
+#include "framework/core/LinearRamp.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/dsp/detail/LinearRampTemporary.h"
+#include "framework/core/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -2,7 +2,7 @@
 
 #include "framework/dsp/AttRelEnvelope.h"
 #include "framework/dsp/EnvelopeDetector.h"
-#include "framework/dsp/detail/LinearRampTemporary.h"
+#include "framework/core/LinearRamp.h"
 
 namespace zarnik
 {

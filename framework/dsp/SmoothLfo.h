@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/dsp/Lfo.h"
-#include "framework/dsp/detail/LinearRampTemporary.h"
+#include "framework/core/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
 

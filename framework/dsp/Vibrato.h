@@ -3,7 +3,7 @@
 #include "framework/dsp/DelayLine.h"
 #include "framework/dsp/SineLfo.h"
 #include "framework/dsp/WavetableLfo.h"
-#include "framework/dsp/detail/LinearRampTemporary.h"
+#include "framework/core/LinearRamp.h"
 
 namespace zarnik
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/dsp/detail/LinearRampTemporary.h"
+#include "framework/core/LinearRamp.h"
 
 namespace zarnik::detail
 {
