@@ -1,6 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
 #include <thread>
@@ -21,4 +22,15 @@ TEST (AllocationCounter, CountsOnlyThisThreadsAllocationsWhileAlive)
 
     std::vector<float> data (64);
     EXPECT_EQ (counter.getCount(), afterThread + 1);
+}
+
+TEST (AllocationCounter, CountsMemoryTakenWithMallocToo)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds count operator new only";
+#else
+    AllocationCounter counter;
+    juce::HeapBlock<float> block (256);
+    EXPECT_EQ (counter.getCount(), 1u);
+#endif
 }
