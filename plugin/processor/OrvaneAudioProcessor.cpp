@@ -1,5 +1,6 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include "framework/core/EmbeddedResources.h"
 #include "plugin/processor/TripSpeedText.h"
 
 #include <limits>
@@ -10,6 +11,11 @@ namespace
 constexpr double minimumWindowScale = 0.5;
 constexpr double maximumWindowScale = 2.0;
 constexpr double artworkAdjustmentLimit = 0.5;
+constexpr float setFadeSeconds = 0.1f;
+constexpr double slapRecordingRate = 44100.0;
+constexpr float lowPitchGain = 1.5f;
+constexpr float vibratoAmountPerModulation = 15.0f;
+constexpr float wobbleDepthPerModulation = 3.0f;
 
 } // namespace
 
@@ -19,15 +25,126 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , ZarnikProcessor()
 {
+    sharedData = SharedData::getInstance();
     currentPresetPath = initialPresetText;
     setBypassed (false);
 
     loadGlobalSettings();
+    configureDsp();
+    loadEmbeddedSamples();
     createParameters();
     loadInitPreset();
+    notifications.check();
 }
 
-OrvaneAudioProcessor::~OrvaneAudioProcessor() = default;
+OrvaneAudioProcessor::~OrvaneAudioProcessor()
+{
+    // The workers touch the engines, the parameters and the shared responses: they go first.
+    waitForWorkers();
+}
+
+void OrvaneAudioProcessor::waitForWorkers()
+{
+    // Each worker does one short job per start, so waiting for it to end is bounded by that job.
+    thread1.stopThread (-1);
+    thread2.stopThread (-1);
+}
+
+//==============================================================================
+void OrvaneAudioProcessor::configureDsp()
+{
+    using FilterType = zarnik::BiquadFilter::Type;
+
+    howlFilter.setType (FilterType::bandPass);
+    howlFilter.setCutoff (2500.0);
+
+    struct Band
+    {
+        double cutoffHz, q;
+    };
+    const Band chainBands[] = { { 500.0, 1.0 }, { 1500.0, 1.0 }, { 5000.0, -1.0 } };
+    for (size_t i = 0; i < chainFilters.size(); ++i)
+    {
+        chainFilters[i].setType (FilterType::bandPass);
+        chainFilters[i].setCutoff (chainBands[i].cutoffHz);
+        if (chainBands[i].q > 0.0)
+            chainFilters[i].setQ (chainBands[i].q);
+    }
+
+    howlLfo.setRate (1.5f);
+    const float chainRates[] = { 11.5f, 9.5f, 1.0f, 1.5f };
+    for (size_t i = 0; i < chainLfos.size(); ++i)
+        chainLfos[i].setRate (chainRates[i]);
+    howlSmoothLfo.setShape (zarnik::SmoothLfo::Shape::fallingExponential);
+
+    // Three fixed cuts that tame the gong responses' strongest resonances.
+    struct Cut
+    {
+        double hz, q, gainDb;
+    };
+    const Cut cuts[] = { { 440.0, 10.0, -14.0 }, { 500.0, 10.0, -17.0 }, { 710.0, 10.0, -12.0 } };
+    for (size_t i = 0; i < peakFilters.size(); ++i)
+    {
+        peakFilters[i].setType (FilterType::peak);
+        peakFilters[i].setCutoff (cuts[i].hz);
+        peakFilters[i].setQ (cuts[i].q);
+        peakFilters[i].setGain (cuts[i].gainDb);
+        peakFilters[i].applyTargets();
+    }
+
+    shaperSettings.add ({ zarnik::Waveshaper::Shape::rationalTanh, zarnik::Waveshaper::Shape::sinh, 0.47f,
+                          0.19f, 0.49f, 1.0f, true });
+    shaper.setShapeA (zarnik::Waveshaper::Shape::sinh);
+    shaper.setShapeB (zarnik::Waveshaper::Shape::sinh);
+    shaper.setDriveA (0.83f, false);
+    shaper.setDriveB (0.64f, false);
+    shaper.setBlend (0.72f);
+    shaper.setParallel (false);
+
+    for (auto& vibrato : vibratos)
+    {
+        vibrato.setRate (1.0f);
+        vibrato.setDepth (0.05f);
+        vibrato.setAmount (1.0f);
+    }
+}
+
+void OrvaneAudioProcessor::loadEmbeddedSamples()
+{
+    const auto readerFor = [] (juce::AudioFormat& format, const char* data, int size)
+    {
+        return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (
+            new juce::MemoryInputStream (data, static_cast<size_t> (size), false), true));
+    };
+
+    chainVoice.setReader (readerFor (chainVoice.flacFormat, EmbeddedResources::chain1_flac,
+                                     EmbeddedResources::chain1_flacSize));
+    chainVoice.prepareFromReader (true);
+    chainVoice.loop = true;
+    chainVoice.startAtRandomPosition();
+
+    hiddenVoice.setReader (readerFor (hiddenVoice.oggFormat, EmbeddedResources::velmont_ogg,
+                                      EmbeddedResources::velmont_oggSize));
+    hiddenVoice.prepareFromReader (true);
+
+    const std::pair<const char*, int> slaps[numSlaps] = {
+        { EmbeddedResources::Slap1_ogg, EmbeddedResources::Slap1_oggSize },
+        { EmbeddedResources::Slap2_ogg, EmbeddedResources::Slap2_oggSize },
+        { EmbeddedResources::Slap3_ogg, EmbeddedResources::Slap3_oggSize },
+        { EmbeddedResources::Slap4_ogg, EmbeddedResources::Slap4_oggSize },
+        { EmbeddedResources::Slap5_ogg, EmbeddedResources::Slap5_oggSize },
+        { EmbeddedResources::Slap6_ogg, EmbeddedResources::Slap6_oggSize },
+    };
+    for (int i = 0; i < numSlaps; ++i)
+    {
+        if (auto reader = readerFor (oggFormat, slaps[i].first, slaps[i].second))
+        {
+            const auto length = static_cast<int> (reader->lengthInSamples);
+            slapBuffers[static_cast<size_t> (i)].setSize (1, length);
+            reader->read (&slapBuffers[static_cast<size_t> (i)], 0, length, 0, true, true);
+        }
+    }
+}
 
 //==============================================================================
 void OrvaneAudioProcessor::createParameters()
@@ -146,13 +263,27 @@ void OrvaneAudioProcessor::loadGlobalSettings()
     tailBlockSize = settings.getInt (zarnik::GlobalSettings::tailBlockSizeKey, maximumTailBlockSize);
     if (tailBlockSize > 0)
         tailBlockSize = juce::jlimit (minimumTailBlockSize, maximumTailBlockSize, tailBlockSize);
+
+    // The pictures are shared by every instance: non-zero values re-render them all, here.
+    if (brightness != 0.0f || contrast != 0.0f)
+        sharedData->renderNow (brightness, contrast);
+
+    for (auto& path : engines)
+        for (auto& engine : path)
+            engine.setTailBlockSize (tailBlockSize > 0 ? tailBlockSize : maximumTailBlockSize);
 }
 
 //==============================================================================
 void OrvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A load or settings push started before the host stopped processing must not overlap this.
+    waitForWorkers();
+
     sampleRate = newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     blockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : defaultBlockSize;
+
+    for (auto* buffer : { &monoBuffer, &dryBuffer, &pathBuffers[0], &pathBuffers[1], &pathBuffers[2] })
+        buffer->setSize (2, blockSize, false, false, true);
 
     for (auto* parameter : getParameters())
     {
@@ -163,19 +294,184 @@ void OrvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpec
     }
 
     prepareBypassCrossfade (sampleRate);
+    const auto setFadeStep = 1.0f / (setFadeSeconds * static_cast<float> (sampleRate));
+    setFadeOut = { setFadeStep, 1.0f, 0.0f, 1 };
+    setFadeIn = { setFadeStep, 0.0f, 0.0f, 0 };
+
+    inputFollower.prepare (sampleRate, 250.0, 1600.0, 1.0f);
+    for (auto& filter : peakFilters)
+        filter.prepare (sampleRate, static_cast<float> (parameterSmoothingSeconds));
+
+    howlFilter.prepare (sampleRate, 1.0f);
+    howlLfo.prepare (sampleRate);
+    howlSmoothLfo.prepare (sampleRate);
+    for (auto& lfo : chainLfos)
+        lfo.prepare (sampleRate);
+    for (auto& filter : chainFilters)
+        filter.prepare (sampleRate, 1.0f);
+
+    chainVoice.prepare (sampleRate);
+    hiddenVoice.prepare (sampleRate);
+
+    const auto spread = juce::jlimit (0.0f, 1.0f, tripSpread->getValue());
+    for (auto& lfo : tripLfos)
+    {
+        lfo.prepare (sampleRate);
+        lfo.setShape (zarnik::Lfo::Shape::triangle);
+    }
+    tripLfos[0].setPhase (0.0);
+    tripLfos[1].setPhase (static_cast<double> (spread) * juce::MathConstants<double>::pi);
+    tripLfos[2].setPhase (static_cast<double> (spread) * 1.5 * juce::MathConstants<double>::pi);
+    for (auto& gain : pathGains)
+        gain.prepare (sampleRate, parameterSmoothingSeconds);
+
+    shaper.prepare (sampleRate);
+    pitchDetector.prepare (sampleRate, blockSize);
+
+    for (size_t i = 0; i < wobbles.size(); ++i)
+    {
+        wobbles[i].prepare (sampleRate);
+        vibratos[i].prepare (sampleRate);
+    }
+
+    howlDelay.prepare (sampleRate);
+    howlFollower.prepare (sampleRate, 250.0, 600.0, 1.0f);
+    chainFollowers[0].prepare (sampleRate, 500.0, 2000.0, 1.0f);
+    slapRateRatio = slapRecordingRate / sampleRate;
+
+    const auto configurationChanged =
+        sampleRate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize;
+    if (newSampleRate > 0.0 && maximumExpectedSamplesPerBlock > 0 && configurationChanged)
+    {
+        lastPreparedSampleRate = sampleRate;
+        lastPreparedBlockSize = blockSize;
+        loadImpulseResponses (dynamic->isOn() ? 1 : 0);
+        configureEngines (false);
+    }
+
+    reset();
+    applyParameters();
+    parametersChanged.store (false);
 }
 
 void OrvaneAudioProcessor::releaseResources() {}
 
-void OrvaneAudioProcessor::reset() {}
-
-void OrvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void OrvaneAudioProcessor::reset()
 {
-    juce::ScopedNoDenormals noDenormals;
+    for (auto& path : engines)
+        path[static_cast<size_t> (activeSet.load())].resetConvolvers();
 
-    const auto numInputs = juce::jmin (getTotalNumInputChannels(), 2);
-    for (auto c = numInputs; c < buffer.getNumChannels(); ++c)
-        buffer.clear (c, 0, buffer.getNumSamples());
+    setSwitchState.store (switchIdle);
+    setFadeIn.reset();
+}
+
+//==============================================================================
+int OrvaneAudioProcessor::getPitchIndex() const noexcept
+{
+    return pitch->getIndex();
+}
+
+zarnik::ConvolverEngine::Settings OrvaneAudioProcessor::getEngineSettings() const
+{
+    static constexpr float stretchForPitch[] = { 0.25f, 0.5f, 1.0f };
+    const auto pillowOn = pillow->isOn();
+
+    zarnik::ConvolverEngine::Settings settings;
+    settings.reverse = false;
+    settings.invertPolarity = false;
+    settings.irFilterOn = false;
+    settings.irFilterMode = 0;
+    settings.gain = 1.0f;
+    settings.stretch = stretchForPitch[juce::jlimit (0, 2, getPitchIndex())];
+    settings.trimStart = 0.0f;
+    settings.trimEnd = pillowOn ? 0.3f : 1.0f;
+    settings.fadeInLength = 0.01f;
+    settings.fadeInCurve = 0.5f;
+    settings.fadeOutStart = pillowOn ? 0.0f : 1.0f;
+    settings.fadeOutCurve = pillowOn ? 0.05f : 1.0f;
+    settings.irFilterCutoff = 20000.0f;
+    settings.irFilterQ = 0.707f;
+    settings.preFilterOn = false;
+    settings.preFilterSamples = 100;
+    settings.preFilterCutoff = 20000.0f;
+    return settings;
+}
+
+void OrvaneAudioProcessor::configureEngines (bool force)
+{
+    pitchGain.store (getPitchIndex() == 0 ? lowPitchGain : 1.0f);
+    pushEngineSettings (getEngineSettings(), force);
+}
+
+void OrvaneAudioProcessor::pushEngineSettings (const zarnik::ConvolverEngine::Settings& engineSettings,
+                                               bool force)
+{
+    for (auto& path : engines)
+        for (auto& engine : path)
+            engine.setParameters (engineSettings, force);
+}
+
+//==============================================================================
+void OrvaneAudioProcessor::applyParameters() noexcept
+{
+    pathGains[0].setTarget (mono->value.load());
+    pathGains[1].setTarget (stereo->value.load());
+    pathGains[2].setTarget (resonate->value.load());
+
+    engineSettingsPending.store (true);
+    startEngineSettingsPush();
+
+    const auto m = juce::jlimit (0.0f, 1.0f, modulation->getValue());
+    for (size_t i = 0; i < vibratos.size(); ++i)
+    {
+        vibratos[i].setAmount (vibratoAmountPerModulation * m);
+        wobbles[i].depth.setTarget (wobbleDepthPerModulation * m);
+    }
+
+    shaper.setParameters (shaperSettings.getReference (0));
+
+    // The follower gates both chains: it is cleared only while neither of them runs.
+    if (!chain1->isOn() && !chain2->isOn())
+        chainFollowers[0].updateCoefficients();
+    chainFollowers[0].setRelease (1600.0 + (dynamic->isOn() ? 500.0 : 0.0) - (pillow->isOn() ? 900.0 : 0.0));
+
+    if (!tripSync->isOn())
+    {
+        const auto rate = TripSpeedText::toHz (juce::jlimit (0.0f, 1.0f, tripSpeed->getValue()));
+        for (auto& lfo : tripLfos)
+            lfo.setRate (static_cast<double> (rate));
+
+        const auto phase = tripLfos[0].getPhase();
+        const auto spread = static_cast<double> (juce::jlimit (0.0f, 1.0f, tripSpread->getValue()));
+        tripLfos[1].setPhase (phase + spread * juce::MathConstants<double>::pi);
+        tripLfos[2].setPhase (phase + spread * 1.5 * juce::MathConstants<double>::pi);
+    }
+
+    updatePictureIndex();
+    setBypassed (!bypass->isOn());
+}
+
+void OrvaneAudioProcessor::startEngineSettingsPush() noexcept
+{
+    // Starting a thread is the one blocking step allowed here, and only while the worker is idle.
+    // A change that arrives while it runs stays pending and is handed over by a later start.
+    if (engineSettingsPending.load() && !thread2.isThreadRunning())
+        thread2.startThread();
+}
+
+void OrvaneAudioProcessor::triggerCaseHit (int slap, double jitter, float gain, float extraRate) noexcept
+{
+    slapIndex.store (juce::jlimit (0, numSlaps - 1, slap));
+    caseHitJitter.store (jitter);
+    caseHitGain.store (gain);
+    caseHitExtraRate.store (extraRate);
+    caseHitRequests.fetch_add (1); // publishes the values above
+}
+
+void OrvaneAudioProcessor::triggerHiddenSample() noexcept
+{
+    hiddenVoice.rewind();
+    hiddenSampleTrigger.store (true);
 }
 
 double OrvaneAudioProcessor::getTailLengthSeconds() const

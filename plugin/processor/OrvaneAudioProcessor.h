@@ -1,10 +1,33 @@
 #pragma once
 
+#include "framework/core/LinearRamp.h"
 #include "framework/core/ParameterKind.h"
+#include "framework/core/Playback.h"
+#include "framework/core/PluginNotifications.h"
+#include "framework/core/SharedData.h"
 #include "framework/core/ZarnikParameterBool.h"
 #include "framework/core/ZarnikParameterChoice.h"
 #include "framework/core/ZarnikParameterFloat.h"
 #include "framework/core/ZarnikProcessor.h"
+#include "framework/dsp/BiquadFilter.h"
+#include "framework/dsp/ConvolverEngine.h"
+#include "framework/dsp/EnvelopeFollower.h"
+#include "framework/dsp/FadeRamp.h"
+#include "framework/dsp/Lfo.h"
+#include "framework/dsp/NoiseGenerator.h"
+#include "framework/dsp/SmoothLfo.h"
+#include "framework/dsp/Vibrato.h"
+#include "framework/dsp/Waveshaper.h"
+#include "framework/dsp/WavetableLfo.h"
+#include "plugin/processor/HowlDelay.h"
+#include "plugin/processor/OrvaneThread1.h"
+#include "plugin/processor/OrvaneThread2.h"
+#include "plugin/processor/PitchDetector.h"
+#include "plugin/processor/WobbleUnit.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,8 +37,15 @@
 
     It owns the 22 host parameters (through juce::AudioProcessor) and keeps plain pointers to them.
     Every parameter's value-changed callback raises parametersChanged, on whatever thread sets the
-    value. Until the signal chain is built, processBlock passes the audio through unchanged and the
-    processor has no editor of its own.
+    value; the next block applies the values (applyParameters). processBlock runs the whole effect:
+    the input stages, "Howl" and "Chain", three convolution paths (each with a "Lo" and a "Hi"
+    response engine), the modulation stages, the "Wet"/"Dry" mix, "Soft Clip" and the bypass
+    crossfade. Responses are loaded on OrvaneThread1 and reshaped on the engines' own threads; the
+    processor has no editor of its own yet.
+
+    Threading: processBlock runs on the audio thread and allocates nothing, takes no lock of ours and
+    never waits (it may start a worker thread when that worker is idle). prepareToPlay, reset, the
+    state operations and the constructor run on the host's threads while no block runs.
 */
 class OrvaneAudioProcessor : public ZarnikProcessor
 {
@@ -129,12 +159,109 @@ public:
         thread; no allocation. */
     void updatePictureIndex() noexcept;
 
+    //==============================================================================
+    // Operations the worker threads, the window and the state code call.
+
+    /** Loads the three responses of a set (0 "Lo", 1 "Hi") into their engines, already shaped with
+        the current "Pitch" and "Pillow" settings, and hands those settings to all six engines.
+        Blocks until the three loads have ended. Any thread but the audio thread; one loader at a
+        time (the engines refuse a second). */
+    void loadImpulseResponses (int set);
+
+    /** Reads "Pitch" and "Pillow", sets pitchGain and hands the shaping settings to all six engines;
+        with force, every prepared engine reshapes even when nothing changed. Not the audio thread. */
+    void configureEngines (bool force);
+
+    /** The settings the engines get for the current "Pitch" and "Pillow". */
+    zarnik::ConvolverEngine::Settings getEngineSettings() const;
+
+    /** Starts a case hit: the window's slap index (0..5), jitter (0..0.5), gain and extra rate. The
+        audio thread takes all four together at its next block. Message thread. */
+    void triggerCaseHit (int slap, double jitter, float gain, float extraRate) noexcept;
+
+    /** Plays the hidden sample from its start. Message thread. */
+    void triggerHiddenSample() noexcept;
+
+    //==============================================================================
+    /** States of the response-set switch (setSwitchState). */
+    enum SwitchState
+    {
+        switchIdle = 0,
+        switchFadingOut = 1,
+        switchLoading = 2,
+        switchFadingIn = 3
+    };
+
+    static constexpr int numPaths = 3;
+    static constexpr int numSets = 2;
+    static constexpr int numSlaps = 6;
+
     /** Product setting "CaseSound": a click on the gong picture plays a case hit. */
     bool caseSound = true;
     /** Product setting "TailBlockSize" as read; values below 1 mean automatic (8192). */
     int tailBlockSize = maximumTailBlockSize;
 
+    /** Level of the input, which the window's drive lamp shows. */
+    zarnik::EnvelopeFollower inputFollower;
+    std::array<zarnik::BiquadFilter, 3> peakFilters;
+    zarnik::NoiseGenerator howlNoise{ noiseStartWord1, noiseStartWord2 };
+    zarnik::EnvelopeFollower howlFollower;
+    zarnik::BiquadFilter howlFilter;
+    zarnik::WavetableLfo howlLfo;
+    PitchDetector pitchDetector;
+    zarnik::NoiseGenerator chainNoise{ noiseStartWord1, noiseStartWord2 };
+    std::array<zarnik::EnvelopeFollower, 1> chainFollowers;
+    std::array<zarnik::BiquadFilter, 3> chainFilters;
+    std::array<zarnik::WavetableLfo, 4> chainLfos;
+    zarnik::Playback chainVoice;
+    /** Gain of the path sum from "Pitch": 1.5 at "Low", else 1. Written by the loaders and
+        OrvaneThread2, read by the audio thread. */
+    std::atomic<float> pitchGain{ 1.0f };
+    zarnik::SmoothLfo howlSmoothLfo;
+    OrvaneThread1 thread1{ *this };
+    OrvaneThread2 thread2{ *this };
+    /** Loading-bar progress, kept here for the window. */
+    double loadingProgressBase = 1.0, loadingProgressCreep = 0.0;
+    std::array<juce::AudioBuffer<float>, numPaths> pathBuffers;
+    /** The convolution engines, [path][set]: paths "Mono", "Stereo", "Resonate"; sets "Lo", "Hi". */
+    std::array<std::array<zarnik::ConvolverEngine, numSets>, numPaths> engines;
+    /** The set whose engines run in the audio path; changed only by the audio thread. */
+    std::atomic<int> activeSet{ 0 };
+    zarnik::FadeRamp setFadeIn, setFadeOut;
+    std::atomic<int> setSwitchState{ switchIdle };
+    HowlDelay howlDelay;
+    std::array<zarnik::Lfo, numPaths> tripLfos;
+    std::array<zarnik::LinearRamp<float>, numPaths> pathGains;
+    zarnik::Waveshaper shaper;
+    juce::Array<zarnik::Waveshaper::Settings> shaperSettings;
+    std::array<zarnik::Vibrato, 2> vibratos;
+    std::array<WobbleUnit, 2> wobbles;
+
+    /** True while a case hit plays (the audio thread clears it when the hit has ended). */
+    std::atomic<bool> caseHitTrigger{ false };
+    std::array<juce::AudioBuffer<float>, numSlaps> slapBuffers;
+    /** 44100 / the host rate: the slaps are recorded at 44.1 kHz. */
+    double slapRateRatio = 1.0;
+    std::atomic<double> caseHitJitter{ 1.0 };
+    std::atomic<float> caseHitGain{ 1.0f };
+    std::atomic<float> caseHitExtraRate{ 0.0f };
+    /** Read position of the playing hit, in slap samples; audio thread. */
+    double caseHitPosition = 0.0;
+    std::atomic<int> slapIndex{ 0 };
+    juce::OggVorbisAudioFormat oggFormat;
+    /** True while the hidden sample plays. */
+    std::atomic<bool> hiddenSampleTrigger{ false };
+    zarnik::Playback hiddenVoice;
+    zarnik::PluginNotifications notifications{ productDisplayName };
+    std::shared_ptr<SharedData> sharedData;
+
 private:
+    friend class OrvaneThread1;
+    friend class OrvaneThread2;
+
+    static constexpr std::uint32_t noiseStartWord1 = 0x67452301u;
+    static constexpr std::uint32_t noiseStartWord2 = 0xEFCDAB89u;
+
     void createParameters();
     zarnik::ZarnikParameterFloat* addFloat (const char* name, zarnik::ParameterKind kind,
                                             float normalisedDefault, float lo, float hi);
@@ -145,6 +272,42 @@ private:
     void onParameterChanged (const juce::String& name, float normalisedValue);
     juce::String getStateTag() const;
     bool isTripSyncOn() const noexcept;
+
+    void configureDsp();
+    void loadEmbeddedSamples();
+    void waitForWorkers();
+    void pushEngineSettings (const zarnik::ConvolverEngine::Settings& settings, bool force);
+    int getPitchIndex() const noexcept;
+
+    // Audio thread.
+    void applyParameters() noexcept;
+    void startEngineSettingsPush() noexcept;
+    void readHostPosition() noexcept;
+    void syncTripToTempo() noexcept;
+    void processChain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void playHiddenSample (float* left, float* right, int numSamples) noexcept;
+    void copyDry (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void applyDrive (float* left, float* right, int numSamples) noexcept;
+    void playCaseHit (float* left, float* right, int numSamples) noexcept;
+    void applyFirstModulation (float* left, float* right, int numSamples) noexcept;
+    void applyHowl (float* left, float* right, int numSamples) noexcept;
+    void applyChains (float* left, float* right, int numSamples) noexcept;
+    void updateImpulseSet() noexcept;
+    bool isActiveSetBusy() const noexcept;
+    void convolvePaths (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void applySecondModulation (float* left, float* right, int numSamples) noexcept;
+    void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
+    void applySoftClip (float* left, float* right, int numSamples) noexcept;
+
+    /** A "Pitch" or "Pillow" change waits here until OrvaneThread2 is free to hand it over. */
+    std::atomic<bool> engineSettingsPending{ false };
+    /** The case-hit request counter the audio thread has served. */
+    std::atomic<std::uint32_t> caseHitRequests{ 0 };
+    std::uint32_t caseHitRequestsServed = 0;
+    /** Position in the host timeline was reported with the last block. */
+    bool hostTimeKnown = false;
+    double tripBpm = 120.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneAudioProcessor)
 };

@@ -1,0 +1,132 @@
+// Response loading, the response-set switch and the two worker threads of OrvaneAudioProcessor.
+
+#include "plugin/processor/OrvaneAudioProcessor.h"
+
+namespace
+{
+/** The response descriptors are ordered path by path, "Lo" before "Hi". */
+constexpr size_t descriptorIndex (size_t path, size_t set) noexcept
+{
+    return 2 * path + set;
+}
+
+/** Let the engine set its own level. */
+constexpr float normaliseResponse = -1.0f;
+} // namespace
+
+void OrvaneAudioProcessor::loadImpulseResponses (int set)
+{
+    const auto s = static_cast<size_t> (juce::jlimit (0, numSets - 1, set));
+    const auto shaping = getEngineSettings();
+
+    // Each response is shaped as part of its load, so that it enters the audio path in its final
+    // form; the settings pushed below then find nothing changed in the engines just loaded.
+    for (size_t path = 0; path < numPaths; ++path)
+    {
+        const auto& response = sharedData->impulseResponses[descriptorIndex (path, s)];
+        engines[path][s].loadImpulseResponse (
+            response.data, static_cast<std::size_t> (response.size), 0, true, shaping.reverse, sampleRate,
+            static_cast<double> (blockSize), normaliseResponse, shaping.gain, shaping.stretch,
+            shaping.trimStart, shaping.trimEnd, shaping.fadeInLength, shaping.fadeInCurve,
+            shaping.fadeOutStart, shaping.fadeOutCurve, shaping.invertPolarity, shaping.irFilterOn,
+            shaping.irFilterMode, shaping.irFilterCutoff, shaping.irFilterQ);
+    }
+
+    configureEngines (false);
+}
+
+//==============================================================================
+bool OrvaneAudioProcessor::isActiveSetBusy() const noexcept
+{
+    const auto set = static_cast<size_t> (activeSet.load());
+    for (const auto& path : engines)
+        if (path[set].isBuilding())
+            return true;
+    return false;
+}
+
+void OrvaneAudioProcessor::updateImpulseSet() noexcept
+{
+    const auto wanted = dynamic->isOn() ? 1 : 0;
+
+    switch (setSwitchState.load())
+    {
+    case switchIdle:
+        if (wanted == activeSet.load() || isActiveSetBusy())
+            return;
+        setFadeOut.reset();
+        setSwitchState.store (switchFadingOut);
+        return;
+
+    case switchFadingOut:
+    {
+        if (!setFadeOut.isFinished() || thread1.isThreadRunning() || isActiveSetBusy())
+            return;
+
+        // Only flags here: the engines clear or replace their convolvers away from this thread.
+        const auto old = static_cast<size_t> (activeSet.load());
+        for (auto& path : engines)
+            path[old].resetConvolvers();
+
+        const auto next = static_cast<size_t> (dynamic->isOn() ? 1 : 0);
+        activeSet.store (static_cast<int> (next));
+        for (auto& path : engines)
+            path[next].deactivate();
+
+        thread1.startThread();
+        setSwitchState.store (switchLoading);
+        return;
+    }
+
+    case switchLoading:
+        if (thread1.isThreadRunning() || isActiveSetBusy())
+            return;
+        setFadeIn.reset();
+        setSwitchState.store (switchFadingIn);
+        return;
+
+    case switchFadingIn:
+        if (setFadeIn.isFinished())
+            setSwitchState.store (switchIdle);
+        return;
+
+    default:
+        setSwitchState.store (switchIdle);
+        return;
+    }
+}
+
+//==============================================================================
+OrvaneThread1::OrvaneThread1 (OrvaneAudioProcessor& owner)
+    : juce::Thread ("OrvaneThread1")
+    , processor (owner)
+{
+}
+
+OrvaneThread1::~OrvaneThread1()
+{
+    stopThread (-1);
+}
+
+void OrvaneThread1::run()
+{
+    if (!threadShouldExit())
+        processor.loadImpulseResponses (processor.activeSet.load());
+}
+
+OrvaneThread2::OrvaneThread2 (OrvaneAudioProcessor& owner)
+    : juce::Thread ("OrvaneThread2")
+    , processor (owner)
+{
+}
+
+OrvaneThread2::~OrvaneThread2()
+{
+    stopThread (-1);
+}
+
+void OrvaneThread2::run()
+{
+    if (!threadShouldExit() && processor.engineSettingsPending.exchange (false))
+        processor.configureEngines (false);
+}
