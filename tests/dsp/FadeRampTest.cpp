@@ -24,12 +24,12 @@ std::vector<float> channel (const juce::AudioBuffer<float>& buffer, int c)
 
 TEST (FadeRamp, FadeOutReachesItsFloorAndFinishes)
 {
-    zarnik::FadeRamp ramp { 0.25f, 1.0f, 0.0f, 1 };
+    zarnik::FadeRamp ramp{ 0.25f, 1.0f, 0.0f, 1 };
     auto buffer = ones (2, 5);
 
     ramp.apply (buffer, 5);
 
-    const std::vector<float> expected { 1.0f, 0.75f, 0.5f, 0.25f, 0.0f };
+    const std::vector<float> expected{ 1.0f, 0.75f, 0.5f, 0.25f, 0.0f };
     EXPECT_EQ (channel (buffer, 0), expected);
     EXPECT_EQ (channel (buffer, 1), expected);
     EXPECT_TRUE (ramp.isFinished());
@@ -37,18 +37,18 @@ TEST (FadeRamp, FadeOutReachesItsFloorAndFinishes)
 
 TEST (FadeRamp, FadeInRisesThenPassesTheInputUnchanged)
 {
-    zarnik::FadeRamp ramp { 0.5f, 0.0f, 0.0f, 0 };
+    zarnik::FadeRamp ramp{ 0.5f, 0.0f, 0.0f, 0 };
     auto buffer = ones (1, 5);
 
     ramp.apply (buffer, 5);
 
-    EXPECT_EQ (channel (buffer, 0), (std::vector<float> { 0.0f, 0.5f, 1.0f, 1.0f, 1.0f }));
+    EXPECT_EQ (channel (buffer, 0), (std::vector<float>{ 0.0f, 0.5f, 1.0f, 1.0f, 1.0f }));
     EXPECT_TRUE (ramp.isFinished());
 }
 
 TEST (FadeRamp, ApplyingNoSamplesLeavesTheGain)
 {
-    zarnik::FadeRamp ramp { 0.25f, 0.6f, 0.0f, 1 };
+    zarnik::FadeRamp ramp{ 0.25f, 0.6f, 0.0f, 1 };
     auto buffer = ones (1, 4);
 
     ramp.apply (buffer, 0);
@@ -59,8 +59,8 @@ TEST (FadeRamp, ApplyingNoSamplesLeavesTheGain)
 
 TEST (FadeRamp, ResetStartsFromTheFullSignalEnd)
 {
-    zarnik::FadeRamp out { 0.1f, 0.3f, 0.0f, 1 };
-    zarnik::FadeRamp in { 0.1f, 0.3f, 0.0f, 0 };
+    zarnik::FadeRamp out{ 0.1f, 0.3f, 0.0f, 1 };
+    zarnik::FadeRamp in{ 0.1f, 0.3f, 0.0f, 0 };
 
     out.reset();
     in.reset();
@@ -73,8 +73,8 @@ TEST (FadeRamp, ResetStartsFromTheFullSignalEnd)
 
 TEST (FadeRamp, NeverBoostsOrInvertsTheSignal)
 {
-    zarnik::FadeRamp grown { 0.5f, 3.0f, 0.0f, 0 };    // a fade-in left running past unity
-    zarnik::FadeRamp below { 0.5f, -2.0f, -1.0f, 1 };  // a floor below zero
+    zarnik::FadeRamp grown{ 0.5f, 3.0f, 0.0f, 0 };   // a fade-in left running past unity
+    zarnik::FadeRamp below{ 0.5f, -2.0f, -1.0f, 1 }; // a floor below zero
     auto a = ones (1, 3);
     auto b = ones (1, 3);
 
