@@ -17,7 +17,8 @@ namespace zarnik
     At every tail-block boundary process() waits, without a time limit, for the job started at the
     previous boundary: the thread has one tail block of audio time for T samples of tail stage work.
     Between boundaries the audio thread and the job touch disjoint buffers; the hand-over happens
-    after the wait. reset() and a re-init() wait for an outstanding job first.
+    after the wait. A re-init() waits for an outstanding job first; reset() leaves the job alone and
+    drops its result at the next boundary.
 */
 class Convolver final : public DoubleConvolver
 {

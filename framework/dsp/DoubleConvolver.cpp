@@ -93,6 +93,7 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
         buffer->release();
     futureMask = futurePosition = 0;
     tailFill = playPosition = stepSize = 0;
+    tailResetPending = false;
 
     if (response == nullptr)
         length = 0;
@@ -217,6 +218,13 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
             if (hasTail && tailFill == tailSize)
             {
                 waitForTailJob();
+                if (tailResetPending)
+                {
+                    // The job that ran across a reset worked on input from before it.
+                    tailStage.reset();
+                    tailFilling.clear();
+                    tailResetPending = false;
+                }
                 tailFilling.swap (tailPlaying);
                 backgroundBlock.copyFrom (tailCollect.get(), (std::size_t)tailSize);
                 startTailJob();
@@ -232,16 +240,17 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
 
 void DoubleConvolver::reset() noexcept
 {
-    waitForTailJob();
-
     headStage.reset();
     for (auto& stage : firstTailStages)
         stage->convolver.reset();
-    tailStage.reset();
 
-    for (auto* buffer :
-         { &futureOutput, &stageOutput, &tailCollect, &tailFilling, &tailPlaying, &backgroundBlock })
-        buffer->clear();
+    // The tail stage, its filling buffer and the background block may belong to a running tail job;
+    // they are reset at the next tail-block boundary, after the wait for that job.
+    tailResetPending = !tailPlaying.isEmpty();
+
+    futureOutput.clear();
+    tailCollect.clear();
+    tailPlaying.clear();
     futurePosition = 0;
     tailFill = playPosition = 0;
 }

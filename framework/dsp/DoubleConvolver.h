@@ -33,7 +33,8 @@ namespace zarnik
 
     Threading: init() allocates (not on the audio thread). process() and reset() allocate nothing
     and take no lock of their own; the only blocking point is waitForTailJob() at a tail-block
-    boundary. process(), reset() and init() must not overlap; the owner keeps them apart.
+    boundary. process(), reset() and init() must not overlap; the owner keeps them apart (reset()
+    may overlap a running tail job).
 */
 class DoubleConvolver
 {
@@ -51,7 +52,9 @@ public:
         Does nothing while not ready. Audio thread; waits for the tail job at tail-block boundaries. */
     void process (const float* input, float* output, int length) noexcept;
 
-    /** Returns to silence, keeping the response. Waits for an outstanding tail job first. */
+    /** Returns to silence, keeping the response: later output depends only on later input. Does not
+        wait for a running tail job (its result is dropped at the next tail-block boundary) and
+        writes only a few block lengths, so the audio thread may call it between process() calls. */
     void reset() noexcept;
 
     /** True once init() has been given a response that was not silent. */
@@ -92,9 +95,10 @@ private:
     int responseLength = 0;
     int headSize = 0;
     int tailSize = 0;
-    int tailFill = 0;     // input samples gathered in the current tail block
-    int playPosition = 0; // read position in tailPlaying, moves with tailFill
-    int stepSize = 0;     // process() stops at every multiple of this to run the stages
+    int tailFill = 0;              // input samples gathered in the current tail block
+    int playPosition = 0;          // read position in tailPlaying, moves with tailFill
+    int stepSize = 0;              // process() stops at every multiple of this to run the stages
+    bool tailResetPending = false; // reset() came while the tail stage may have been in use
 
     SingleConvolver headStage;
     std::vector<std::unique_ptr<FirstTailStage>> firstTailStages;

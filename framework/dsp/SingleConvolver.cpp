@@ -80,6 +80,7 @@ bool SingleConvolver::init (int newPartitionSize, const float* response, int len
 
     ringPosition = 0;
     inputFill = 0;
+    olderBlocks = 0;
     ready = true;
     return true;
 }
@@ -97,7 +98,7 @@ void SingleConvolver::sumOlderProducts() noexcept
         const std::size_t count = std::min (binsPerSlice, bins - first);
         int slot = ringPosition;
 
-        for (int p = 1; p < partitionCount; ++p)
+        for (int p = 1; p <= olderBlocks; ++p)
         {
             if (++slot == partitionCount)
                 slot = 0;
@@ -112,7 +113,7 @@ void SingleConvolver::sumOlderProducts() noexcept
     // Bin 0 packs two real bins (DC in re, Nyquist in im); the complex products above mixed them.
     float dc = 0.0f, nyquist = 0.0f;
     int slot = ringPosition;
-    for (int p = 1; p < partitionCount; ++p)
+    for (int p = 1; p <= olderBlocks; ++p)
     {
         if (++slot == partitionCount)
             slot = 0;
@@ -178,6 +179,7 @@ void SingleConvolver::process (const float* input, float* output, int length) no
             inputFill = 0;
             std::copy (timeBuffer.get() + b, timeBuffer.get() + 2 * b, overlapBuffer.get());
             ringPosition = (ringPosition == 0 ? partitionCount : ringPosition) - 1;
+            olderBlocks = std::min (olderBlocks + 1, partitionCount - 1);
         }
 
         processed += count;
@@ -186,11 +188,12 @@ void SingleConvolver::process (const float* input, float* output, int length) no
 
 void SingleConvolver::reset() noexcept
 {
-    inputSpectra.clear();
+    // The ring of input spectra is not cleared: olderBlocks = 0 keeps its stale entries out of every
+    // sum until blocks gathered after the reset have replaced them. So a reset costs a few
+    // partition lengths of writes, whatever the length of the response.
+    olderBlocks = 0;
     tailSum.clear();
-    spectrumSum.clear();
-    paddedInput.clear();
-    timeBuffer.clear();
+    std::fill (paddedInput.get(), paddedInput.get() + partitionSize, 0.0f);
     overlapBuffer.clear();
     ringPosition = 0;
     inputFill = 0;
@@ -208,7 +211,7 @@ void SingleConvolver::clear()
     overlapBuffer.release();
     partitionSize = fftSize = partitionCount = 0;
     binCount = 0;
-    ringPosition = inputFill = 0;
+    ringPosition = inputFill = olderBlocks = 0;
 }
 
 } // namespace zarnik

@@ -17,7 +17,8 @@ namespace zarnik
     gathered into blocks of B samples; the spectra of the last P blocks stay in a ring. Once per
     block the products of partitions 1 .. P-1 with the older blocks are summed; every call then adds
     the product of partition 0 with the block gathered so far and transforms back, so a call costs
-    two transforms of 2B plus one spectrum product, and a completed block P - 1 more products.
+    two transforms of 2B plus one spectrum product, and a completed block P - 1 more products (fewer
+    in the first P blocks after init() or reset(), while the ring holds fewer blocks).
 
     Threading: one thread at a time. init() and clear() allocate and must not overlap process() or
     reset(); process() and reset() allocate nothing and take no lock. The owner keeps the calls apart.
@@ -41,7 +42,8 @@ public:
         Does nothing while not ready or when length < 1. Audio thread; real-time safe. */
     void process (const float* input, float* output, int length) noexcept;
 
-    /** Returns to silence, keeping the response: later output depends only on later input. */
+    /** Returns to silence, keeping the response: later output depends only on later input. Costs a
+        few partition lengths of writes, independent of the response length. Real-time safe. */
     void reset() noexcept;
 
     /** Frees everything and returns to the uninitialised state. Allocation-free but not for the
@@ -64,6 +66,7 @@ private:
     std::size_t binCount = 0; // packed bins per spectrum: B (DC and Nyquist share bin 0)
     int ringPosition = 0;     // ring slot of the block being gathered; the ring walks backwards
     int inputFill = 0;        // samples gathered in the current block, 0 .. B - 1 between calls
+    int olderBlocks = 0;      // completed blocks since init or reset that the ring holds, 0 .. P - 1
 
     Buffer<float> inputSpectra;    // P spectra of 2B floats: re[B] then im[B]
     Buffer<float> responseSpectra; // P spectra of 2B floats, scaled by 1 / 2B
