@@ -1,0 +1,919 @@
+#include "framework/dsp/ConvolverEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace zarnik
+{
+
+namespace
+{
+
+constexpr int initialWorkSamples = 4096;
+constexpr double sameRateTolerance = 1.0e-6;
+constexpr float minimumNormalisingGain = 0.005f;
+constexpr float maximumNormalisingGain = 2.0f;
+constexpr double rebuildDelaySeconds = 0.01;
+constexpr double lowStretchRebuildDelaySeconds = 0.016;
+constexpr double busyRebuildDelaySeconds = 0.5;
+constexpr double retryRebuildDelaySeconds = 1.5;
+constexpr float neutralStretch = 0.5f;
+/** A stretch of 0 makes the response 1 + 14 * 0.5 = 8 times as long. */
+constexpr float longestStretchFactor = 14.0f;
+constexpr float lastTrimStart = 0.99999f;
+constexpr float smallestTrim = 0.00001f;
+constexpr int shortestWidenedSection = 64;
+/** Samples between two looks at the cancel flag in the long loops of a rebuild. */
+constexpr int samplesPerCheck = 1 << 16;
+/** Pause between two looks at the audio thread's epoch while waiting for it to leave process(). */
+constexpr auto audioPollInterval = std::chrono::microseconds (200);
+
+int nextPowerOfTwo (int value) noexcept
+{
+    int power = 1;
+    while (power < value)
+        power *= 2;
+    return power;
+}
+
+double euclideanNorm (const float* samples, int count) noexcept
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += (double)samples[i] * (double)samples[i];
+    return std::sqrt (sum);
+}
+
+/** Marks the audio thread as inside process() for the lifetime of the object. */
+struct AudioEpochScope
+{
+    explicit AudioEpochScope (std::atomic<std::uint32_t>& epochToUse) noexcept
+        : epoch (epochToUse)
+    {
+        epoch.fetch_add (1);
+    }
+
+    ~AudioEpochScope() { epoch.fetch_add (1); }
+
+    AudioEpochScope (const AudioEpochScope&) = delete;
+    AudioEpochScope& operator= (const AudioEpochScope&) = delete;
+
+    std::atomic<std::uint32_t>& epoch;
+};
+
+} // namespace
+
+ConvolverEngine::ConvolverEngine()
+    : juce::Thread ("ConvolverEngineParameters")
+{
+    formatManager.registerFormat (new juce::WavAudioFormat(), true);
+    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    formatManager.registerFormat (new juce::FlacAudioFormat(), false);
+    formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+
+    work.setSize (2, initialWorkSamples);
+    work.clear();
+
+    startThread (juce::Thread::Priority::highest);
+}
+
+ConvolverEngine::~ConvolverEngine()
+{
+    cancelRequested.store (true);
+    signalThreadShouldExit();
+    notify();
+    stopThread (stopTimeoutMs);
+
+    livePair.store (nullptr);
+    currentPair.reset();
+}
+
+//==============================================================================
+void ConvolverEngine::run()
+{
+    while (!threadShouldExit())
+    {
+        wait (-1);
+
+        if (jobRequested.exchange (false))
+            runReshapeJob();
+    }
+
+    if (jobRequested.exchange (false))
+        jobRunning.store (false);
+}
+
+void ConvolverEngine::startReshapeJob() noexcept
+{
+    jobRequested.store (true);
+    notify();
+}
+
+void ConvolverEngine::runReshapeJob()
+{
+    reshape (JobCaller::engineThread);
+    jobRunning.store (false);
+}
+
+bool ConvolverEngine::shouldGiveUp (JobCaller caller) const noexcept
+{
+    return caller == JobCaller::engineThread && (cancelRequested.load() || threadShouldExit());
+}
+
+bool ConvolverEngine::acquireBuilding (JobCaller caller)
+{
+    const bool onEngineThread = juce::Thread::getCurrentThread() == static_cast<const juce::Thread*> (this);
+
+    for (int attempt = 0;; ++attempt)
+    {
+        if (shouldGiveUp (caller))
+            return false;
+
+        bool expected = false;
+        if (building.compare_exchange_strong (expected, true))
+            return true;
+
+        if (attempt == busyPollTries)
+            return false;
+
+        // The engine thread waits on its event, so that a stop wakes it at once.
+        if (onEngineThread)
+            wait (busyPollMs);
+        else
+            juce::Thread::sleep (busyPollMs);
+    }
+}
+
+void ConvolverEngine::waitUntilAudioHasLeft() const noexcept
+{
+    // Everything published before this call is seen by the audio thread's next process(): the epoch
+    // is odd only while a call is under way, and each call reads the shared state after entering.
+    const auto epoch = audioEpoch.load();
+    if ((epoch & 1u) == 0)
+        return;
+
+    while (audioEpoch.load() == epoch)
+        std::this_thread::sleep_for (audioPollInterval);
+}
+
+void ConvolverEngine::withdrawFromAudio() noexcept
+{
+    prepared.store (false);
+    waitUntilAudioHasLeft();
+}
+
+void ConvolverEngine::installPair (std::unique_ptr<ConvolverPair> pair)
+{
+    auto old = std::move (currentPair);
+    currentPair = std::move (pair);
+    livePair.store (currentPair.get());
+    waitUntilAudioHasLeft();
+    old.reset(); // stops the old pair's tail threads
+}
+
+std::unique_ptr<ConvolverEngine::ConvolverPair>
+ConvolverEngine::buildPair (const juce::AudioBuffer<float>& response) const
+{
+    auto pair = std::make_unique<ConvolverPair>();
+    const int channels = juce::jmin (response.getNumChannels(), numChannels.load());
+    const int length = channels > 0 ? response.getNumSamples() : 0;
+    const float* left = channels > 0 ? response.getReadPointer (0) : nullptr;
+    const float* right = channels > 1 ? response.getReadPointer (1) : left;
+
+    (void)pair->left.init (headSize.load(), tailSize.load(), left, length);
+    (void)pair->right.init (headSize.load(), tailSize.load(), right, length);
+    return pair;
+}
+
+//==============================================================================
+bool ConvolverEngine::loadImpulseResponse (const void* data, std::size_t sizeBytes, int fadeInSamples,
+                                           bool applySettings, bool reverse, double sampleRate,
+                                           double blockSize, float normaliseGain, float gain, float stretch,
+                                           float trimStart, float trimEnd, float fadeInLength,
+                                           float fadeInCurve, float fadeOutStart, float fadeOutCurve,
+                                           bool invertPolarity, bool irFilterOn, int irFilterMode,
+                                           float irFilterCutoff, float irFilterQ)
+{
+    if (!acquireBuilding (JobCaller::preparation))
+        return false;
+
+    withdrawFromAudio();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (data != nullptr && sizeBytes > 0)
+        reader.reset (formatManager.createReaderFor (
+            std::make_unique<juce::MemoryInputStream> (data, sizeBytes, false)));
+
+    const auto length = reader != nullptr ? reader->lengthInSamples : 0;
+    if (reader == nullptr || length > std::numeric_limits<int>::max() || reader->numChannels < 1)
+    {
+        releaseBuilding();
+        return false;
+    }
+
+    juce::AudioBuffer<float> decoded ((int)reader->numChannels, (int)length);
+    decoded.clear();
+    reader->read (&decoded, 0, (int)length, 0, true, true);
+
+    Settings settings;
+    settings.reverse = reverse;
+    settings.invertPolarity = invertPolarity;
+    settings.irFilterOn = irFilterOn;
+    settings.irFilterMode = irFilterMode;
+    settings.gain = gain;
+    settings.stretch = stretch;
+    settings.trimStart = trimStart;
+    settings.trimEnd = trimEnd;
+    settings.fadeInLength = fadeInLength;
+    settings.fadeInCurve = fadeInCurve;
+    settings.fadeOutStart = fadeOutStart;
+    settings.fadeOutCurve = fadeOutCurve;
+    settings.irFilterCutoff = irFilterCutoff;
+    settings.irFilterQ = irFilterQ;
+
+    return prepareWhileBuilding (decoded, reader->sampleRate, fadeInSamples, applySettings, sampleRate,
+                                 blockSize, normaliseGain, settings);
+}
+
+bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
+                                              int fadeInSamples, bool applySettings, bool reverse,
+                                              double sampleRate, double blockSize, float normaliseGain,
+                                              float gain, float stretch, float trimStart, float trimEnd,
+                                              float fadeInLength, float fadeInCurve, float fadeOutStart,
+                                              float fadeOutCurve, bool invertPolarity, bool irFilterOn,
+                                              int irFilterMode, float irFilterCutoff, float irFilterQ)
+{
+    if (!acquireBuilding (JobCaller::preparation))
+        return false;
+
+    withdrawFromAudio();
+
+    Settings settings;
+    settings.reverse = reverse;
+    settings.invertPolarity = invertPolarity;
+    settings.irFilterOn = irFilterOn;
+    settings.irFilterMode = irFilterMode;
+    settings.gain = gain;
+    settings.stretch = stretch;
+    settings.trimStart = trimStart;
+    settings.trimEnd = trimEnd;
+    settings.fadeInLength = fadeInLength;
+    settings.fadeInCurve = fadeInCurve;
+    settings.fadeOutStart = fadeOutStart;
+    settings.fadeOutCurve = fadeOutCurve;
+    settings.irFilterCutoff = irFilterCutoff;
+    settings.irFilterQ = irFilterQ;
+
+    return prepareWhileBuilding (decoded, fileSampleRate, fadeInSamples, applySettings, sampleRate, blockSize,
+                                 normaliseGain, settings);
+}
+
+bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
+                                            int fadeInSamples, bool applySettings, double sampleRate,
+                                            double blockSize, float normaliseGain, const Settings& settings)
+{
+    // A rebuild still waiting for the building flag would work on the old response and settings.
+    if (jobRunning.load())
+    {
+        cancelRequested.store (true);
+        notify();
+    }
+
+    const auto block = (int)blockSize;
+    const int head = block < 0 ? unknownBlockHeadSize : juce::jmax (minimumHeadSize, nextPowerOfTwo (block));
+    headSize.store (head);
+    tailSize.store (juce::jmax (tailBlockSize.load(), 2 * head));
+
+    if (block > work.getNumSamples())
+    {
+        work.setSize (2, block + 1);
+        work.clear();
+    }
+
+    const float fadeStep = 1.0f / (switchFadeSeconds * (float)sampleRate);
+    fadeIn = { fadeStep, 0.0f, 0.0f, 0 };
+    fadeOut = { fadeStep, 1.0f, 0.0f, 1 };
+    switchState.store (steady);
+    resetRequested.store (false);
+
+    const int channels = juce::jmin (2, decoded.getNumChannels());
+    const int length = decoded.getNumSamples();
+    numChannels.store (channels);
+    hostRate.store (sampleRate);
+    fileRate.store (fileSampleRate);
+
+    loadedResponse.setSize (juce::jmax (1, channels), length);
+    loadedResponse.clear();
+    for (int c = 0; c < channels; ++c)
+        loadedResponse.copyFrom (c, 0, decoded, c, 0, length);
+
+    if (normaliseGain > 0.0f)
+    {
+        loadedResponse.applyGain (normaliseGain);
+    }
+    else if (channels > 0)
+    {
+        double level = 1.0 / euclideanNorm (loadedResponse.getReadPointer (0), length);
+        if (channels > 1)
+            level = juce::jmin (level, 1.0 / euclideanNorm (loadedResponse.getReadPointer (1), length));
+        loadedResponse.applyGain (
+            juce::jlimit (minimumNormalisingGain, maximumNormalisingGain, (float)level));
+    }
+
+    if (fadeInSamples > 0)
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* samples = loadedResponse.getWritePointer (c);
+            for (int i = 0; i < juce::jmin (fadeInSamples, length); ++i)
+                samples[i] *= (float)i / (float)fadeInSamples;
+        }
+
+    if (applySettings)
+    {
+        storeSettings (settings);
+        return reshape (JobCaller::preparation);
+    }
+
+    resampleToHost (loadedResponse, shaped, fileSampleRate, sampleRate, JobCaller::preparation);
+    installPair (buildPair (shaped));
+
+    ready.store (true);
+    prepared.store (true);
+    releaseBuilding();
+    sendChangeMessage();
+    return true;
+}
+
+//==============================================================================
+bool ConvolverEngine::resampleToHost (const juce::AudioBuffer<float>& source,
+                                      juce::AudioBuffer<float>& destination, double fromRate, double toRate,
+                                      JobCaller caller)
+{
+    const int channels = source.getNumChannels();
+    const int length = source.getNumSamples();
+
+    if (std::abs (fromRate - toRate) < sameRateTolerance)
+    {
+        destination.makeCopyOf (source);
+        return true;
+    }
+
+    const double ratio = fromRate / toRate;
+    const auto outputLength = (int)std::ceil ((double)length / ratio);
+    destination.setSize (channels, outputLength);
+    destination.clear();
+
+    static const float silence = 0.0f;
+    for (int c = 0; c < juce::jmin (2, channels); ++c)
+    {
+        auto& interpolator = interpolators[c];
+        interpolator.reset();
+        const float* input = source.getReadPointer (c);
+        int available = length;
+        float* output = destination.getWritePointer (c);
+
+        for (int produced = 0; produced < outputLength; produced += samplesPerCheck)
+        {
+            if (shouldGiveUp (caller))
+                return false;
+
+            const int count = juce::jmin (samplesPerCheck, outputLength - produced);
+            // With nothing left to read the interpolator is fed silence from a valid address.
+            const float* from = available > 0 ? input : &silence;
+            const int used =
+                interpolator.process (ratio, from, output + produced, count, juce::jmax (1, available), 0);
+            if (available > 0)
+            {
+                input += used;
+                available -= used;
+            }
+        }
+    }
+
+    destination.applyGain ((float)ratio);
+    return true;
+}
+
+//==============================================================================
+bool ConvolverEngine::reshape (JobCaller caller)
+{
+    const bool heldByCaller = caller == JobCaller::preparation;
+    bool holding = heldByCaller;
+
+    const auto giveUp = [&]
+    {
+        ready.store (true);
+        if (holding)
+            releaseBuilding();
+        return false;
+    };
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    if (!heldByCaller)
+    {
+        if (!acquireBuilding (caller))
+            return giveUp();
+        holding = true;
+    }
+
+    ready.store (false);
+
+    Settings s = getSettings();
+    if (s.gain < 0.0f)
+        s.gain = 1.0f;
+    if (s.stretch < 0.0f)
+        s.stretch = neutralStretch;
+    if (s.trimStart < 0.0f)
+        s.trimStart = 0.0f;
+    if (s.trimEnd < 0.0f)
+        s.trimEnd = 1.0f;
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    const int length = loadedResponse.getNumSamples();
+    const int channels = numChannels.load();
+    if (length == 0 || channels == 0)
+        return giveUp();
+
+    // Section.
+    float start = s.trimStart, end = s.trimEnd;
+    if (start >= 1.0f)
+    {
+        start = lastTrimStart;
+        if (end == 0.0f)
+            end = 1.0f;
+    }
+    else if (end == 0.0f)
+    {
+        end = smallestTrim;
+    }
+    if (end <= start)
+        end = start + smallestTrim;
+
+    const int first = juce::jmin (length, (int)((float)length * start));
+    const int last = juce::jmin (length, (int)((float)length * end));
+    int count = last - first;
+    if (count < 1)
+        count = length > shortestWidenedSection ? shortestWidenedSection : 1;
+
+    juce::AudioBuffer<float> section (channels, count);
+    section.clear();
+    const int copied = juce::jmax (0, juce::jmin (count, length - first));
+    for (int c = 0; c < channels; ++c)
+        section.copyFrom (c, 0, loadedResponse, c, first, copied);
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    // Pre-filter: a low-pass over the first samples of the section.
+    if (s.preFilterOn)
+    {
+        const double rate = hostRate.load();
+        preFilter.prepare (rate);
+        preFilter.reset (false);
+        preFilter.setCutoff (false, s.preFilterCutoff);
+        preFilter.updateCoefficients();
+
+        const int filtered = juce::jmin (juce::jmax (0, s.preFilterSamples), count);
+        for (int i = 0; i < filtered; ++i)
+            for (int c = 0; c < channels; ++c)
+            {
+                float& sample = section.getWritePointer (c)[i];
+                sample = preFilter.processSample (sample, c);
+            }
+    }
+
+    // Stretch. Limited to 0 .. 1 so that the length stays positive (1 gives half the length).
+    const float stretch = juce::jlimit (0.0f, 1.0f, s.stretch);
+    juce::AudioBuffer<float> stretched;
+    if (stretch != neutralStretch)
+    {
+        const float factor = stretch > neutralStretch
+                                 ? 1.0f - (stretch - neutralStretch)
+                                 : 1.0f + longestStretchFactor * (neutralStretch - stretch);
+        const double speed = 1.0 / (double)factor;
+        const int stretchedLength = juce::jmax (1, (int)std::ceil ((double)count / speed));
+        stretched.setSize (channels, stretchedLength);
+        stretched.clear();
+
+        for (int c = 0; c < juce::jmin (2, channels); ++c)
+        {
+            auto& interpolator = interpolators[c];
+            interpolator.reset();
+            const float* input = section.getReadPointer (c);
+            int available = count;
+            float* output = stretched.getWritePointer (c);
+            static const float silence = 0.0f;
+
+            for (int produced = 0; produced < stretchedLength; produced += samplesPerCheck)
+            {
+                if (shouldGiveUp (caller))
+                    return giveUp();
+
+                const int chunk = juce::jmin (samplesPerCheck, stretchedLength - produced);
+                const float* from = available > 0 ? input : &silence;
+                const int used = interpolator.process (speed, from, output + produced, chunk,
+                                                       juce::jmax (1, available), 0);
+                if (available > 0)
+                {
+                    input += used;
+                    available -= used;
+                }
+            }
+        }
+
+        // Scaling by the speed keeps the response's sum, its gain at DC.
+        stretched.applyGain ((float)speed);
+    }
+    else
+    {
+        stretched.makeCopyOf (section);
+    }
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    if (s.reverse)
+        stretched.reverse (0, stretched.getNumSamples());
+
+    fades.apply (stretched, stretched.getNumSamples());
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    if (!resampleToHost (stretched, shaped, fileRate.load(), hostRate.load(), caller))
+        return giveUp();
+
+    if (s.gain != 1.0f)
+        shaped.applyGain (s.gain);
+    if (s.invertPolarity)
+        shaped.applyGain (-1.0f);
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    if (s.irFilterOn)
+    {
+        const double rate = hostRate.load();
+        static constexpr int modeTypes[] = { StateVariableFilter::lowPass,
+                                             StateVariableFilter::lowPass,
+                                             StateVariableFilter::highPass,
+                                             StateVariableFilter::highPass,
+                                             StateVariableFilter::unitGainBandPass,
+                                             StateVariableFilter::unitGainBandPass,
+                                             StateVariableFilter::notch,
+                                             StateVariableFilter::notch };
+        const bool knownMode = s.irFilterMode >= 0 && s.irFilterMode < (int)std::size (modeTypes);
+        const bool cascaded = (s.irFilterMode % 2) != 0;
+
+        for (auto* filter : { &responseFilterA, &responseFilterB })
+        {
+            filter->prepare (rate);
+            if (knownMode)
+                filter->setType (modeTypes[s.irFilterMode]);
+            filter->reset (false);
+            filter->setCutoff (false, s.irFilterCutoff);
+            filter->setResonance (false, s.irFilterQ);
+            filter->updateCoefficients();
+        }
+
+        const int shapedLength = shaped.getNumSamples();
+        const int filteredChannels = juce::jmin (2, shaped.getNumChannels());
+        for (int i = 0; i < shapedLength; ++i)
+        {
+            if (i % samplesPerCheck == 0 && shouldGiveUp (caller))
+                return giveUp();
+
+            for (int c = 0; c < filteredChannels; ++c)
+            {
+                float& sample = shaped.getWritePointer (c)[i];
+                sample = responseFilterA.processSample (sample, c);
+                if (cascaded)
+                    sample = responseFilterB.processSample (sample, c);
+            }
+        }
+    }
+
+    if (shouldGiveUp (caller))
+        return giveUp();
+
+    installPair (buildPair (shaped));
+
+    ready.store (true);
+    prepared.store (true);
+    releaseBuilding();
+    sendChangeMessage();
+    return true;
+}
+
+//==============================================================================
+void ConvolverEngine::setParameters (bool reverse, bool invertPolarity, bool force, bool irFilterOn,
+                                     int irFilterMode, float gain, float stretch, float trimStart,
+                                     float trimEnd, float fadeInLength, float fadeInCurve, float fadeOutStart,
+                                     float fadeOutCurve, float irFilterCutoff, float irFilterQ,
+                                     bool preFilterOn, int preFilterSamples, float preFilterCutoff)
+{
+    Settings settings;
+    settings.reverse = reverse;
+    settings.invertPolarity = invertPolarity;
+    settings.irFilterOn = irFilterOn;
+    settings.irFilterMode = irFilterMode;
+    settings.gain = gain;
+    settings.stretch = stretch;
+    settings.trimStart = trimStart;
+    settings.trimEnd = trimEnd;
+    settings.fadeInLength = fadeInLength;
+    settings.fadeInCurve = fadeInCurve;
+    settings.fadeOutStart = fadeOutStart;
+    settings.fadeOutCurve = fadeOutCurve;
+    settings.irFilterCutoff = irFilterCutoff;
+    settings.irFilterQ = irFilterQ;
+    settings.preFilterOn = preFilterOn;
+    settings.preFilterSamples = preFilterSamples;
+    settings.preFilterCutoff = preFilterCutoff;
+    setParameters (settings, force);
+}
+
+void ConvolverEngine::setParameters (const Settings& s, bool force)
+{
+    if (!prepared.load())
+        return;
+
+    bool changed = false;
+    bool notifyUnchanged = false;
+    {
+        const std::lock_guard<std::mutex> lock (settingsLock);
+
+        const bool filterUnchanged =
+            (!s.irFilterOn && !stored.irFilterOn) ||
+            (s.irFilterOn && stored.irFilterOn && s.irFilterMode == stored.irFilterMode &&
+             s.irFilterCutoff == stored.irFilterCutoff && s.irFilterQ == stored.irFilterQ);
+        const bool preFilterUnchanged =
+            (!s.preFilterOn && !stored.preFilterOn) ||
+            (s.preFilterOn && stored.preFilterOn && s.preFilterSamples == stored.preFilterSamples &&
+             s.preFilterCutoff == stored.preFilterCutoff);
+        const bool unchanged = filterUnchanged && preFilterUnchanged && s.gain == stored.gain &&
+                               s.stretch == stored.stretch && s.trimStart == stored.trimStart &&
+                               s.trimEnd == stored.trimEnd && s.fadeInLength == stored.fadeInLength &&
+                               s.fadeInCurve == stored.fadeInCurve && s.fadeOutStart == stored.fadeOutStart &&
+                               s.fadeOutCurve == stored.fadeOutCurve && s.reverse == stored.reverse &&
+                               s.invertPolarity == stored.invertPolarity;
+
+        if (unchanged && !force)
+        {
+            notifyUnchanged = changePending;
+            changePending = false;
+        }
+        else
+        {
+            stored = s;
+            changePending = true;
+            fades.set (s.fadeInLength, s.fadeInCurve, s.fadeOutStart, s.fadeOutCurve,
+                       FadeSettings::defaultRangeDb);
+            changed = true;
+        }
+    }
+
+    if (notifyUnchanged)
+        sendChangeMessage();
+    if (changed)
+        armCountdown (s.stretch);
+}
+
+void ConvolverEngine::setPreFilter (bool force, bool preFilterOn, int preFilterSamples, float preFilterCutoff)
+{
+    if (!prepared.load())
+        return;
+
+    bool notifyUnchanged = false;
+    float stretch = neutralStretch;
+    {
+        const std::lock_guard<std::mutex> lock (settingsLock);
+        const bool unchanged =
+            (!preFilterOn && !stored.preFilterOn) ||
+            (preFilterOn && stored.preFilterOn && preFilterSamples == stored.preFilterSamples &&
+             preFilterCutoff == stored.preFilterCutoff);
+
+        if (unchanged && !force)
+        {
+            notifyUnchanged = changePending;
+            changePending = false;
+        }
+        else
+        {
+            stored.preFilterOn = preFilterOn;
+            stored.preFilterSamples = preFilterSamples;
+            stored.preFilterCutoff = preFilterCutoff;
+            changePending = true;
+            stretch = stored.stretch;
+        }
+    }
+
+    if (notifyUnchanged)
+        sendChangeMessage();
+    else
+        armCountdown (stretch);
+}
+
+void ConvolverEngine::storeSettings (const Settings& s)
+{
+    const std::lock_guard<std::mutex> lock (settingsLock);
+    stored = s;
+    fades.set (s.fadeInLength, s.fadeInCurve, s.fadeOutStart, s.fadeOutCurve, FadeSettings::defaultRangeDb);
+}
+
+ConvolverEngine::Settings ConvolverEngine::getSettings() const
+{
+    const std::lock_guard<std::mutex> lock (settingsLock);
+    return stored;
+}
+
+void ConvolverEngine::armCountdown (float stretch) noexcept
+{
+    const double rate = hostRate.load();
+    int samples =
+        (int)((stretch < neutralStretch ? lowStretchRebuildDelaySeconds : rebuildDelaySeconds) * rate);
+    if (jobRunning.load())
+        samples += (int)(busyRebuildDelaySeconds * rate);
+    countdown.store (samples);
+}
+
+void ConvolverEngine::setTailBlockSize (int sizeSamples)
+{
+    if (prepared.load())
+        resetConvolvers();
+    tailBlockSize.store (juce::jlimit (minimumTailBlockSize, maximumTailBlockSize, sizeSamples));
+}
+
+void ConvolverEngine::resetConvolvers() noexcept
+{
+    if (prepared.load())
+        resetRequested.store (true);
+}
+
+void ConvolverEngine::deactivate() noexcept
+{
+    prepared.store (false);
+}
+
+void ConvolverEngine::unload()
+{
+    if (!prepared.load() || !acquireBuilding (JobCaller::preparation))
+        return;
+
+    withdrawFromAudio();
+    if (jobRunning.load())
+    {
+        cancelRequested.store (true);
+        notify();
+    }
+
+    livePair.store (nullptr);
+    waitUntilAudioHasLeft();
+    currentPair.reset();
+    shaped.setSize (2, 1);
+    shaped.clear();
+
+    releaseBuilding();
+    sendChangeMessage();
+}
+
+//==============================================================================
+void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const AudioEpochScope inside (audioEpoch);
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (!prepared.load())
+        return;
+
+    jassert (numSamples <= buffer.getNumSamples());
+    numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
+
+    if (resetRequested.exchange (false))
+        if (auto* pair = livePair.load())
+        {
+            pair->left.reset();
+            pair->right.reset();
+        }
+
+    stepSwitch();
+    convolve (buffer, numSamples);
+
+    const int state = switchState.load();
+    if (state == fadingIn)
+        fadeIn.apply (buffer, numSamples);
+    else if (state == fadingOut || state == rebuilding)
+        fadeOut.apply (buffer, numSamples);
+
+    stepCountdown (numSamples);
+}
+
+void ConvolverEngine::stepSwitch() noexcept
+{
+    switch (switchState.load())
+    {
+    case requested:
+        // A rebuild that is still running would build from settings older than the switch.
+        if (jobRunning.load())
+            cancelRequested.store (true);
+        fadeOut.reset();
+        switchState.store (fadingOut);
+        break;
+
+    case fadingOut:
+        if (fadeOut.isFinished() && !jobRunning.load())
+        {
+            // Should the rebuild give up, the old convolvers fade back in from silence.
+            if (auto* pair = livePair.load())
+            {
+                pair->left.reset();
+                pair->right.reset();
+            }
+            ready.store (false);
+            cancelRequested.store (false);
+            jobRunning.store (true);
+            startReshapeJob();
+            switchState.store (rebuilding);
+        }
+        break;
+
+    case rebuilding:
+        if (ready.load() && !jobRunning.load())
+        {
+            fadeIn.reset();
+            switchState.store (fadingIn);
+        }
+        break;
+
+    case fadingIn:
+        if (fadeIn.isFinished())
+            switchState.store (steady);
+        break;
+
+    default:
+        break;
+    }
+}
+
+void ConvolverEngine::stepCountdown (int numSamples) noexcept
+{
+    int remaining = countdown.load();
+
+    if (remaining > 0)
+    {
+        // Counts only while steady; a store from setParameters() in between wins.
+        if (switchState.load() == steady)
+            countdown.compare_exchange_strong (remaining, remaining - numSamples);
+        return;
+    }
+
+    if (remaining == noCountdown || !countdown.compare_exchange_strong (remaining, noCountdown))
+        return;
+
+    if (jobRunning.load())
+    {
+        cancelRequested.store (true);
+        countdown.store ((int)(retryRebuildDelaySeconds * hostRate.load()));
+    }
+    else
+    {
+        switchState.store (requested);
+    }
+}
+
+void ConvolverEngine::convolve (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* pair = ready.load() ? livePair.load() : nullptr;
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+    const int workLength = work.getNumSamples();
+
+    for (int c = 0; c < channels; ++c)
+    {
+        Convolver* convolver = pair == nullptr ? nullptr : (c == 0 ? &pair->left : &pair->right);
+        float* samples = buffer.getWritePointer (c);
+
+        if (convolver == nullptr || !convolver->isReady())
+        {
+            // Nothing usable to convolve with (a silent or empty response, or a rebuild under way):
+            // the path is silent, never the unconvolved input.
+            juce::FloatVectorOperations::clear (samples, numSamples);
+            continue;
+        }
+
+        float* scratch = work.getWritePointer (c);
+        for (int offset = 0; offset < numSamples; offset += workLength)
+        {
+            const int count = juce::jmin (workLength, numSamples - offset);
+            convolver->process (samples + offset, scratch, count);
+            juce::FloatVectorOperations::copy (samples + offset, scratch, count);
+        }
+    }
+}
+
+} // namespace zarnik

@@ -1,0 +1,180 @@
+#include "framework/dsp/DoubleConvolver.h"
+
+#include "tests/dsp/ConvolutionReference.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane::test;
+
+namespace
+{
+
+/** Runs the tail job inline like the base class and counts the hook calls. */
+class CountingConvolver final : public zarnik::DoubleConvolver
+{
+public:
+    int started = 0;
+    int waited = 0;
+
+protected:
+    void startTailJob() noexcept override
+    {
+        ++started;
+        zarnik::DoubleConvolver::startTailJob();
+    }
+    void waitForTailJob() noexcept override { ++waited; }
+};
+
+std::vector<float> convolveInCalls (zarnik::DoubleConvolver& convolver, const std::vector<float>& x,
+                                    const std::vector<int>& callLengths)
+{
+    return runInCalls (x, callLengths,
+                       [&] (const float* in, float* out, int n) { convolver.process (in, out, n); });
+}
+
+struct TwoStageCase
+{
+    int headSize, tailSize, responseLength, shortestCall, longestCall;
+};
+
+class DoubleConvolverMatchesDirectConvolution : public ::testing::TestWithParam<TwoStageCase>
+{
+};
+
+} // namespace
+
+TEST_P (DoubleConvolverMatchesDirectConvolution, ForRandomCallLengthsAndAfterReset)
+{
+    const auto c = GetParam();
+    const auto h = randomSignal ((std::size_t)c.responseLength, 100u + (unsigned)c.responseLength);
+    const auto x = randomSignal (24000, 9u);
+    const auto expected = directConvolution (x, h);
+
+    zarnik::DoubleConvolver convolver;
+    ASSERT_TRUE (convolver.init (c.headSize, c.tailSize, h.data(), (int)h.size()));
+    ASSERT_TRUE (convolver.isReady());
+
+    const auto y =
+        convolveInCalls (convolver, x, randomCallLengths ((int)x.size(), c.shortestCall, c.longestCall, 6u));
+    EXPECT_LT (relativeMaxError (y, expected), 1.0e-5);
+
+    // Mid-stream reset: the output then depends on the later input only.
+    convolver.reset();
+    const auto later = randomSignal (9000, 10u);
+    const auto z = convolveInCalls (convolver, later,
+                                    randomCallLengths ((int)later.size(), c.shortestCall, c.longestCall, 7u));
+    EXPECT_LT (relativeMaxError (z, directConvolution (later, h)), 1.0e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, DoubleConvolverMatchesDirectConvolution,
+    ::testing::Values (TwoStageCase{ 64, 256, 200, 1, 4096 },   // head only
+                       TwoStageCase{ 64, 256, 1000, 1, 4096 },  // head and tail
+                       TwoStageCase{ 32, 1024, 6000, 1, 4096 }, // three first-tail stages
+                       TwoStageCase{ 64, 8192, 20000, 1, 4096 },
+                       TwoStageCase{ 64, 512, 5000, 1, 3 }, // tiny calls
+                       TwoStageCase{ 512, 1024, 7000, 500, 600 }, TwoStageCase{ 1, 32, 900, 1, 70 }));
+
+TEST (DoubleConvolver, StagesFollowTheResponseLength)
+{
+    struct Case
+    {
+        int length;
+        bool ready, firstTail, tail;
+    };
+    // H = 64, T = 256: the head reaches 2T = 512 on its own, the tail stage begins there.
+    const Case cases[] = { { 200, true, false, false },
+                           { 512, true, false, false },
+                           { 1000, true, false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.length);
+        const auto h = randomSignal ((std::size_t)c.length, 3u);
+        zarnik::DoubleConvolver convolver;
+        ASSERT_TRUE (convolver.init (64, 256, h.data(), c.length));
+        EXPECT_EQ (convolver.isReady(), c.ready);
+        EXPECT_EQ (!convolver.getFirstTailPartitionSizes().empty(), c.firstTail);
+        EXPECT_EQ (convolver.hasTailStage(), c.tail);
+    }
+
+    // H = 64, T = 8192: first-tail stages of 256, 1024 and 4096 cover the response up to 16384.
+    const auto h = randomSignal (20000, 5u);
+    zarnik::DoubleConvolver convolver;
+    ASSERT_TRUE (convolver.init (64, 8192, h.data(), 20000));
+    EXPECT_EQ (convolver.getFirstTailPartitionSizes(), (std::vector<int>{ 256, 1024, 4096 }));
+    EXPECT_TRUE (convolver.hasTailStage());
+}
+
+TEST (DoubleConvolver, ADelayedUnitResponseDelaysExactlyForAnyCallLength)
+{
+    std::vector<float> h (701, 0.0f);
+    h[700] = 1.0f;
+    const auto x = randomSignal (5000, 77u);
+
+    for (int callLength : { 1, 300, 64, 4096 })
+    {
+        SCOPED_TRACE (callLength);
+        zarnik::DoubleConvolver convolver;
+        ASSERT_TRUE (convolver.init (64, 256, h.data(), (int)h.size()));
+        const auto y =
+            convolveInCalls (convolver, x, randomCallLengths ((int)x.size(), callLength, callLength, 1u));
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_NEAR (y[i], i >= 700 ? x[i - 700] : 0.0f, 1.0e-6) << i;
+    }
+}
+
+TEST (DoubleConvolver, SilentResponseLeavesTheOutputUntouched)
+{
+    std::vector<float> h (3000, 0.0f);
+    h[10] = 1.0e-7f;
+    zarnik::DoubleConvolver convolver;
+    EXPECT_TRUE (convolver.init (64, 256, h.data(), (int)h.size()));
+    EXPECT_FALSE (convolver.isReady());
+
+    std::vector<float> in (100, 1.0f), out (100, 3.0f);
+    convolver.process (in.data(), out.data(), 100);
+    EXPECT_EQ (out, std::vector<float> (100, 3.0f));
+}
+
+TEST (DoubleConvolver, TrailingNearSilenceShortensTheResponseBeforeTheSplit)
+{
+    std::vector<float> h (3000, 1.0e-7f);
+    for (int i = 0; i < 400; ++i)
+        h[(std::size_t)i] = 0.25f;
+    zarnik::DoubleConvolver convolver;
+    ASSERT_TRUE (convolver.init (64, 256, h.data(), (int)h.size()));
+    EXPECT_EQ (convolver.getResponseLength(), 400);
+    EXPECT_FALSE (convolver.hasTailStage());
+}
+
+TEST (DoubleConvolver, TailJobRunsOncePerTailBlockAfterWaitingForThePreviousOne)
+{
+    const auto h = randomSignal (3000, 12u);
+    const auto x = randomSignal (256 * 10 + 100, 13u);
+
+    CountingConvolver convolver;
+    ASSERT_TRUE (convolver.init (64, 256, h.data(), (int)h.size()));
+    const int waitsAfterInit = convolver.waited;
+
+    convolveInCalls (convolver, x, randomCallLengths ((int)x.size(), 1, 500, 4u));
+    EXPECT_EQ (convolver.started, 10);
+    EXPECT_EQ (convolver.waited - waitsAfterInit, 10);
+}
+
+TEST (DoubleConvolver, ProcessAllocatesNothing)
+{
+    const auto h = randomSignal (20000, 14u);
+    const auto x = randomSignal (20000, 15u);
+    std::vector<float> y (x.size());
+
+    zarnik::DoubleConvolver convolver;
+    ASSERT_TRUE (convolver.init (64, 1024, h.data(), (int)h.size()));
+
+    AllocationCounter counter;
+    for (std::size_t start = 0; start + 64 <= x.size(); start += 64)
+        convolver.process (x.data() + start, y.data() + start, 64);
+    convolver.reset();
+    EXPECT_EQ (counter.getCount(), 0u);
+}
