@@ -1,6 +1,7 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
 #include "framework/core/EmbeddedResources.h"
+#include "framework/dsp/detail/RampUtilities.h"
 #include "plugin/processor/TripSpeedText.h"
 
 #include <limits>
@@ -352,6 +353,15 @@ void OrvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpec
     reset();
     applyParameters();
     parametersChanged.store (false);
+
+    // Start playback at the parameters' values instead of gliding there from the values the
+    // members were built with: a fresh start has no wobble, vibrato or level sweep to hear.
+    for (auto& wobble : wobbles)
+        zarnik::detail::snapToTarget (wobble.depth);
+    for (auto& vibrato : vibratos)
+        vibrato.prepare (sampleRate);
+    for (auto& gain : pathGains)
+        zarnik::detail::snapToTarget (gain);
 }
 
 void OrvaneAudioProcessor::releaseResources() {}
@@ -376,25 +386,25 @@ zarnik::ConvolverEngine::Settings OrvaneAudioProcessor::getEngineSettings() cons
     static constexpr float stretchForPitch[] = { 0.25f, 0.5f, 1.0f };
     const auto pillowOn = pillow->isOn();
 
-    zarnik::ConvolverEngine::Settings settings;
-    settings.reverse = false;
-    settings.invertPolarity = false;
-    settings.irFilterOn = false;
-    settings.irFilterMode = 0;
-    settings.gain = 1.0f;
-    settings.stretch = stretchForPitch[juce::jlimit (0, 2, getPitchIndex())];
-    settings.trimStart = 0.0f;
-    settings.trimEnd = pillowOn ? 0.3f : 1.0f;
-    settings.fadeInLength = 0.01f;
-    settings.fadeInCurve = 0.5f;
-    settings.fadeOutStart = pillowOn ? 0.0f : 1.0f;
-    settings.fadeOutCurve = pillowOn ? 0.05f : 1.0f;
-    settings.irFilterCutoff = 20000.0f;
-    settings.irFilterQ = 0.707f;
-    settings.preFilterOn = false;
-    settings.preFilterSamples = 100;
-    settings.preFilterCutoff = 20000.0f;
-    return settings;
+    zarnik::ConvolverEngine::Settings shaping;
+    shaping.reverse = false;
+    shaping.invertPolarity = false;
+    shaping.irFilterOn = false;
+    shaping.irFilterMode = 0;
+    shaping.gain = 1.0f;
+    shaping.stretch = stretchForPitch[juce::jlimit (0, 2, getPitchIndex())];
+    shaping.trimStart = 0.0f;
+    shaping.trimEnd = pillowOn ? 0.3f : 1.0f;
+    shaping.fadeInLength = 0.01f;
+    shaping.fadeInCurve = 0.5f;
+    shaping.fadeOutStart = pillowOn ? 0.0f : 1.0f;
+    shaping.fadeOutCurve = pillowOn ? 0.05f : 1.0f;
+    shaping.irFilterCutoff = 20000.0f;
+    shaping.irFilterQ = 0.707f;
+    shaping.preFilterOn = false;
+    shaping.preFilterSamples = 100;
+    shaping.preFilterCutoff = 20000.0f;
+    return shaping;
 }
 
 void OrvaneAudioProcessor::configureEngines (bool force)

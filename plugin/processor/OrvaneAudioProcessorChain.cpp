@@ -30,7 +30,7 @@ constexpr float pillowDamping = 0.845f;
 
 /** The odd rational approximation of tanh used by "Soft Clip" (and by the shaper's first curve);
     within 0.0003 of tanh up to |x| = 3, tending to about 1.0081 for large |x|. */
-float softClip (float x) noexcept
+float softClipSample (float x) noexcept
 {
     const auto a = std::abs (x);
     const auto s = x * x;
@@ -491,7 +491,7 @@ void OrvaneAudioProcessor::applySoftClip (float* left, float* right, int numSamp
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = softClip (left[i]);
-        right[i] = softClip (right[i]);
+        left[i] = softClipSample (left[i]);
+        right[i] = softClipSample (right[i]);
     }
 }
