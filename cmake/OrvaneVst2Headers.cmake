@@ -5,9 +5,9 @@
 # arrangement blocks as sizeof (VstSpeakerArrangement) plus the channels beyond eight, i.e. it
 # assumes the struct already holds eight speakers, and then writes the speakers of a stereo layout
 # past the end of an 8-byte heap block. We therefore generate a copy of the fst headers into the
-# build tree with an eight-entry array, put it first on the include path of every translation unit
-# that compiles JUCE's VST code, and fail the configure step when fst's declaration is not the one
-# this patch expects.
+# build tree with an eight-entry array (and the opcode numbers listed below), put it first on the
+# include path of every translation unit that compiles JUCE's VST code, and fail the configure step
+# when fst's declarations are not the ones this patch expects.
 #
 # Result: ORVANE_VST2_INCLUDE_DIR, a folder holding pluginterfaces/vst2.x/{aeffect.h,aeffectx.h,fst.h}.
 
@@ -27,21 +27,51 @@ set(orvane_vst2_header_dir "${ORVANE_VST2_INCLUDE_DIR}/pluginterfaces/vst2.x")
 
 # JUCE's assumption: room for this many speakers inside the struct itself.
 set(orvane_vst2_speakers_in_struct 8)
-set(orvane_fst_flexible_array "t_fstSpeakerProperties speakers[];")
-set(orvane_fst_fixed_array "t_fstSpeakerProperties speakers[${orvane_vst2_speakers_in_struct}];")
+
+# Each pair: fst's declaration, and what the generated header declares instead. Besides the speaker
+# array, fst leaves the numbers of some opcodes and flags that JUCE's wrapper and host use unknown
+# (it numbers them 100000 + line, or 0 for flags), so a real host's tail-size query, its bypass
+# switch, latency and display notifications and the pin flags would never meet. They get the
+# numbers of the public VST 2.4 ABI. Every declaration must occur exactly once, and each
+# replacement stays on its line, so fst's line-numbered placeholder values are unchanged. (No entry
+# may contain a semicolon: this is a CMake list.)
+set(orvane_fst_replacements
+    "t_fstSpeakerProperties speakers[]"
+    "t_fstSpeakerProperties speakers[${orvane_vst2_speakers_in_struct}]"
+    "FST_EFFECT_OPCODE_UNKNOWN(SetBypass),"                "FST_EFFECT_OPCODE(SetBypass, 44),"
+    "FST_EFFECT_OPCODE_UNKNOWN(GetTailSize),"              "FST_EFFECT_OPCODE(GetTailSize, 52),"
+    "FST_EFFECT_OPCODE_UNKNOWN(KeysRequired),"             "FST_EFFECT_OPCODE(KeysRequired, 57),"
+    "FST_EFFECT_OPCODE_UNKNOWN(GetNumMidiInputChannels),"  "FST_EFFECT_OPCODE(GetNumMidiInputChannels, 78),"
+    "FST_EFFECT_OPCODE_UNKNOWN(GetNumMidiOutputChannels)," "FST_EFFECT_OPCODE(GetNumMidiOutputChannels, 79),"
+    "FST_HOST_OPCODE_UNKNOWN(IOChanged),"                  "FST_HOST_OPCODE(IOChanged, 13),"
+    "FST_HOST_OPCODE_UNKNOWN(VendorSpecific),"             "FST_HOST_OPCODE(VendorSpecific, 35),"
+    "FST_HOST_OPCODE_UNKNOWN(UpdateDisplay),"              "FST_HOST_OPCODE(UpdateDisplay, 42),"
+    "FST_FLAG_UNKNOWN(PinIsActive),"                       "FST_FLAG(PinIsActive, 0),"
+    "FST_FLAG_UNKNOWN(PinIsStereo),"                       "FST_FLAG(PinIsStereo, 1),"
+    "FST_FLAG_UNKNOWN(PinUseSpeaker),"                     "FST_FLAG(PinUseSpeaker, 2),")
 
 file(READ "${ORVANE_FST_DIR}/fst.h" orvane_fst_text)
-string(FIND "${orvane_fst_text}" "${orvane_fst_flexible_array}" orvane_fst_first)
-string(FIND "${orvane_fst_text}" "${orvane_fst_flexible_array}" orvane_fst_last REVERSE)
-if(orvane_fst_first EQUAL -1 OR NOT orvane_fst_first EQUAL orvane_fst_last)
-    message(FATAL_ERROR
-        "${ORVANE_FST_DIR}/fst.h does not declare VstSpeakerArrangement::speakers exactly once as "
-        "'${orvane_fst_flexible_array}'; check the speaker arrangement layout against JUCE's VST code "
-        "before building.")
-endif()
-string(REPLACE "${orvane_fst_flexible_array}"
-    "${orvane_fst_fixed_array} /* Orvane: sized as JUCE's VST code assumes */"
-    orvane_fst_text "${orvane_fst_text}")
+list(LENGTH orvane_fst_replacements orvane_fst_count)
+math(EXPR orvane_fst_last_pair "${orvane_fst_count} - 2")
+foreach(index RANGE 0 ${orvane_fst_last_pair} 2)
+    math(EXPR replacement_index "${index} + 1")
+    list(GET orvane_fst_replacements ${index} original)
+    list(GET orvane_fst_replacements ${replacement_index} replacement)
+
+    string(FIND "${orvane_fst_text}" "${original}" first)
+    string(FIND "${orvane_fst_text}" "${original}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR
+            "${ORVANE_FST_DIR}/fst.h does not declare '${original}' exactly once; compare this fst "
+            "version's declarations with JUCE's VST code before building.")
+    endif()
+    string(REPLACE "${original}" "${replacement} /* Orvane: was ${original} */"
+        orvane_fst_text "${orvane_fst_text}")
+endforeach()
+
+# fst's #warning notes (reminders to its own authors) would break every -Werror build that includes
+# the header; they become comments on the same lines.
+string(REGEX REPLACE "\n# *warning ([^\n]*)" "\n/* fst: \\1 */" orvane_fst_text "${orvane_fst_text}")
 
 # Written through a staging file so that an unchanged header keeps its time stamp (no rebuild).
 file(WRITE "${CMAKE_BINARY_DIR}/generated/fst.h.staged" "${orvane_fst_text}")
