@@ -11,15 +11,18 @@ constexpr int floatBits = 32;
 bool WavFile::read (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate,
                     juce::String& error)
 {
+    auto stream = file.createInputStream();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (file.createInputStream().release(), true));
+        stream == nullptr ? nullptr : wav.createReaderFor (stream.get(), false));
 
     if (reader == nullptr)
     {
         error = "could not read " + file.getFullPathName() + " as a WAV file";
         return false;
     }
+
+    stream.release(); // now owned by the reader
 
     if (reader->lengthInSamples > std::numeric_limits<int>::max())
     {
