@@ -25,6 +25,9 @@ function(orvane_install_plugin target folder cache_variable)
             endif()
             set(orvane_destination \"\$ENV{HOME}/${folder}\")
         endif()
-        file(INSTALL \"$<TARGET_FILE:${target}>\" DESTINATION \"\${orvane_destination}\")
+        file(INSTALL DESTINATION \"\${orvane_destination}\" TYPE MODULE
+            FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                WORLD_READ WORLD_EXECUTE
+            FILES \"$<TARGET_FILE:${target}>\")
         ")
 endfunction()
