@@ -39,16 +39,15 @@ bool applyValues (juce::AudioProcessor& processor, const HostCommandLine::Option
         if (index < 0)
             return false;
 
-        juce::String error;
-        const auto points = ParameterAutomation::parsePoints ("0:" + assignment.value, error);
-        if (!points.has_value())
+        const auto parsed = ParameterAutomation::parseValue (assignment.value);
+        if (!parsed.has_value())
         {
             err << "--set " << assignment.name << ": wants a normalised value 0..1, not \""
                 << assignment.value << "\"\n";
             return false;
         }
 
-        const auto value = points->front().value;
+        const auto value = *parsed;
         parameters[index]->setValue (value);
         parameters[index]->sendValueChangedMessageToListeners (value);
     }

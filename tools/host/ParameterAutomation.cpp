@@ -25,6 +25,15 @@ std::optional<double> parseNumber (const juce::String& text)
 }
 } // namespace
 
+std::optional<float> ParameterAutomation::parseValue (const juce::String& text)
+{
+    const auto value = parseNumber (text);
+    if (!value.has_value() || *value < 0.0 || *value > 1.0)
+        return std::nullopt;
+
+    return (float)*value;
+}
+
 std::optional<std::vector<ParameterAutomation::Point>>
 ParameterAutomation::parsePoints (const juce::String& text, juce::String& error)
 {
@@ -48,13 +57,14 @@ ParameterAutomation::parsePoints (const juce::String& text, juce::String& error)
             return std::nullopt;
         }
 
-        if (*value < 0.0 || *value > 1.0)
+        const auto normalised = parseValue (item.substring (colon + 1));
+        if (!normalised.has_value())
         {
             error = "automation value in \"" + item + "\" is outside 0..1";
             return std::nullopt;
         }
 
-        points.push_back ({ *seconds, (float)*value });
+        points.push_back ({ *seconds, *normalised });
     }
 
     if (points.empty())

@@ -35,6 +35,9 @@ public:
         malformed list. */
     static std::optional<std::vector<Point>> parsePoints (const juce::String& text, juce::String& error);
 
+    /** Parses a normalised parameter value: a number from 0 to 1, nothing else. */
+    static std::optional<float> parseValue (const juce::String& text);
+
     /** The value of a list of points sorted by time at the given time. The list must not be empty. */
     static float valueAt (const std::vector<Point>& sortedPoints, double seconds) noexcept;
 

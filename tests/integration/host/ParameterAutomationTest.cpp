@@ -29,6 +29,19 @@ TEST (ParameterAutomation, RejectsMalformedPoints)
     }
 }
 
+TEST (ParameterAutomation, ParsesNormalisedValuesOnly)
+{
+    EXPECT_EQ (ParameterAutomation::parseValue ("0"), 0.0f);
+    EXPECT_EQ (ParameterAutomation::parseValue (" 0.25 "), 0.25f);
+    EXPECT_EQ (ParameterAutomation::parseValue ("1"), 1.0f);
+
+    for (const auto* text : { "", "-0.01", "1.01", "50%", "0.5 dB", "nan", "on" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (ParameterAutomation::parseValue (text).has_value());
+    }
+}
+
 TEST (ParameterAutomation, ValueIsLinearBetweenPointsAndHeldOutside)
 {
     const std::vector<ParameterAutomation::Point> points{ { 1.0, 0.2f }, { 2.0, 0.6f }, { 4.0, 0.0f } };

@@ -5,29 +5,56 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace orvane::test::vst2
 {
 
-TEST (Vst2Lifetime, FiftyInstancesInARowAreCreatedUsedAndDestroyed)
+namespace
 {
-    constexpr int numInstances = 50;
+/** Threads of this process right now. */
+int countThreads()
+{
+    const std::filesystem::path tasks ("/proc/self/task");
+    return (int)std::distance (std::filesystem::directory_iterator (tasks),
+                               std::filesystem::directory_iterator());
+}
+
+void createUseAndDestroy (int seed)
+{
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
-    for (int i = 0; i < numInstances; ++i)
+    auto instance = createHosted (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    instance->prepareToPlay (sampleRate, blockSize);
+    auto buffer = makeNoise (2, blockSize, seed);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+}
+} // namespace
+
+// Leaks show up in the AddressSanitizer build; threads left running by a destroyed instance show up
+// here: once the first instance has started whatever lives as long as the library, the number of
+// threads must not grow.
+TEST (Vst2Lifetime, FiftyInstancesInARowAreCreatedUsedAndDestroyed)
+{
+    constexpr int numInstances = 50;
+
+    createUseAndDestroy (0);
+    const auto threadsAfterFirst = countThreads();
+
+    for (int i = 1; i < numInstances; ++i)
     {
         SCOPED_TRACE (i);
-        auto instance = createHosted (sampleRate, blockSize);
-        ASSERT_NE (instance, nullptr);
-
-        instance->prepareToPlay (sampleRate, blockSize);
-        auto buffer = makeNoise (2, blockSize, i);
-        juce::MidiBuffer midi;
-        instance->processBlock (buffer, midi);
-        instance->releaseResources();
+        createUseAndDestroy (i);
+        ASSERT_FALSE (HasFatalFailure());
     }
+
+    EXPECT_EQ (countThreads(), threadsAfterFirst);
 }
 
 // A scanner that opens a second instance, closes only the first and unloads the library while the

@@ -31,7 +31,7 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 
 int runHost (const juce::StringArray& arguments, juce::String& printed)
 {
-    juce::StringArray command { hostProgram().getFullPathName() };
+    juce::StringArray command{ hostProgram().getFullPathName() };
     command.addArray (arguments);
 
     juce::ChildProcess host;
