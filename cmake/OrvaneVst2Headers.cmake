@@ -5,9 +5,9 @@
 # arrangement blocks as sizeof (VstSpeakerArrangement) plus the channels beyond eight, i.e. it
 # assumes the struct already holds eight speakers, and then writes the speakers of a stereo layout
 # past the end of an 8-byte heap block. We therefore generate a copy of the fst headers into the
-# build tree with an eight-entry array (and the opcode numbers listed below), put it first on the
-# include path of every translation unit that compiles JUCE's VST code, and fail the configure step
-# when fst's declarations are not the ones this patch expects.
+# build tree with an eight-entry array (and the other ABI corrections listed below), put it first on
+# the include path of every translation unit that compiles JUCE's VST code, and fail the configure
+# step when fst's declarations are not the ones this patch expects.
 #
 # Result: ORVANE_VST2_INCLUDE_DIR, a folder holding pluginterfaces/vst2.x/{aeffect.h,aeffectx.h,fst.h}.
 
@@ -28,16 +28,28 @@ set(orvane_vst2_header_dir "${ORVANE_VST2_INCLUDE_DIR}/pluginterfaces/vst2.x")
 # JUCE's assumption: room for this many speakers inside the struct itself.
 set(orvane_vst2_speakers_in_struct 8)
 
-# Each pair: fst's declaration, and what the generated header declares instead. Besides the speaker
-# array, fst leaves the numbers of some opcodes and flags that JUCE's wrapper and host use unknown
-# (it numbers them 100000 + line, or 0 for flags), so a real host's tail-size query, its bypass
-# switch, latency and display notifications and the pin flags would never meet. They get the
-# numbers of the public VST 2.4 ABI. Every declaration must occur exactly once, and each
-# replacement stays on its line, so fst's line-numbered placeholder values are unchanged. (No entry
-# may contain a semicolon: this is a CMake list.)
+# Each pair: fst's declaration, and what the generated header declares instead ("%SEMI%" stands for
+# a semicolon, which a CMake list cannot hold). Every declaration must occur exactly once, and each
+# replacement stays on its line, so fst's line-numbered placeholder values are unchanged.
+#
+# Besides the speaker array, the layouts and numbers of the public VST 2.4 ABI where fst differs
+# from it and JUCE's code depends on it:
+# - VstPinProperties ends with 48 reserved bytes (128 in all). Hosts allocate them, and JUCE's
+#   wrapper writes a terminating zero one byte past shortLabel into them; without them, a JUCE host
+#   built against fst has that byte land outside its stack struct.
+# - VstTimeInfo holds smpteOffset and smpteFrameRate right after the time signature (88 bytes in
+#   all); fst puts two made-up fields there and the SMPTE fields after flags, past the end of a
+#   real host's struct.
+# - fst numbers some opcodes and flags as unknown placeholders (100000 + line, or 0 for flags), so
+#   a real host's tail-size query and bypass switch, the latency and display notifications and the
+#   pin flags would never meet the wrapper's; they get their ABI numbers.
 set(orvane_fst_replacements
     "t_fstSpeakerProperties speakers[]"
     "t_fstSpeakerProperties speakers[${orvane_vst2_speakers_in_struct}]"
+    "char shortLabel[8]%SEMI%"                             "char shortLabel[8]%SEMI% char future[48]%SEMI%"
+    "int FST_UNKNOWN(currentBar), FST_UNKNOWN(magic)%SEMI%" "int smpteOffset, smpteFrameRate%SEMI%"
+    "FST_UNKNOWN(int) smpteFrameRate%SEMI%"                "/* moved up */"
+    "FST_UNKNOWN(int) smpteOffset%SEMI%"                   "/* moved up */"
     "FST_EFFECT_OPCODE_UNKNOWN(SetBypass),"                "FST_EFFECT_OPCODE(SetBypass, 44),"
     "FST_EFFECT_OPCODE_UNKNOWN(GetTailSize),"              "FST_EFFECT_OPCODE(GetTailSize, 52),"
     "FST_EFFECT_OPCODE_UNKNOWN(KeysRequired),"             "FST_EFFECT_OPCODE(KeysRequired, 57),"
@@ -57,6 +69,8 @@ foreach(index RANGE 0 ${orvane_fst_last_pair} 2)
     math(EXPR replacement_index "${index} + 1")
     list(GET orvane_fst_replacements ${index} original)
     list(GET orvane_fst_replacements ${replacement_index} replacement)
+    string(REPLACE "%SEMI%" ";" original "${original}")
+    string(REPLACE "%SEMI%" ";" replacement "${replacement}")
 
     string(FIND "${orvane_fst_text}" "${original}" first)
     string(FIND "${orvane_fst_text}" "${original}" last REVERSE)
