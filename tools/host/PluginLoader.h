@@ -13,6 +13,9 @@ namespace orvane::host
     orvane::host::ClapPluginFormat. Both give a juce::AudioPluginInstance, so everything after
     loading (parameters, state, rendering) runs the same code for both formats.
 
+    Instances must be destroyed before the loader that created them (a format may keep state for
+    its instances).
+
     Threads: message thread only (JUCE's formats create and destroy instances there).
 */
 class PluginLoader

@@ -33,9 +33,11 @@ const juce::PluginDescription& description()
 
 std::unique_ptr<juce::AudioPluginInstance> createHosted (double sampleRate, int blockSize)
 {
-    orvane::host::PluginLoader loader;
+    // Never destroyed, so that it outlives every instance it creates and is not torn down after
+    // JUCE has shut down at exit.
+    static auto* loader = new orvane::host::PluginLoader();
     juce::String error;
-    auto instance = loader.createInstance (description(), sampleRate, blockSize, error);
+    auto instance = loader->createInstance (description(), sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
