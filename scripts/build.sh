@@ -17,7 +17,7 @@ fi
 manifest="$build_dir/install_manifest.txt"
 host="$build_dir/tools/host/orvane-host"
 if [[ -f $manifest && -x $host ]]; then
-  while IFS= read -r plugin; do
+  while IFS= read -r plugin || [[ -n $plugin ]]; do # the manifest has no final newline
     case "$plugin" in
       *.so | *.clap)
         echo

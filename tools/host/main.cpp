@@ -10,6 +10,13 @@
 
 namespace
 {
+/** Drops the messages JUCE's plug-in formats log while loading ("Attempting to load VST: ..."), so
+    that the output is the report alone; failures reach the user through the command's own errors. */
+struct SilentLogger : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
 void print (const juce::MemoryOutputStream& text, std::FILE* stream)
 {
     std::fwrite (text.getData(), 1, text.getDataSize(), stream);
@@ -31,7 +38,10 @@ int main (int argc, char** argv)
     if (const auto options = orvane::host::HostCommandLine::parse (arguments, error))
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        SilentLogger silent;
+        juce::Logger::setCurrentLogger (&silent);
         result = orvane::host::HostCommands::run (*options, out, err);
+        juce::Logger::setCurrentLogger (nullptr);
     }
     else
     {
