@@ -48,6 +48,11 @@ target_compile_definitions(orvane_juce
         JUCE_PLUGINHOST_LV2=0
         JUCE_VST3_CAN_REPLACE_VST2=0)
 
+# JUCE's VST 2.4 hosting code (and, through the re-export below, the VST 2.4 deliverable) must see
+# the speaker arrangement layout that JUCE assumes; see OrvaneVst2Headers.cmake.
+include("${CMAKE_CURRENT_LIST_DIR}/OrvaneVst2Headers.cmake")
+target_include_directories(orvane_juce BEFORE PRIVATE "${ORVANE_VST2_INCLUDE_DIR}")
+
 # Re-export what the modules need from their users without re-adding the module sources.
 target_include_directories(orvane_juce INTERFACE $<TARGET_PROPERTY:orvane_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(orvane_juce INTERFACE $<TARGET_PROPERTY:orvane_juce,COMPILE_DEFINITIONS>)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Orvane (Release) and installs the plug-ins.
+# Installs what the build needs, builds Orvane (Release), installs the plug-ins into ~/.vst and
+# ~/.clap and loads each installed plug-in once in the test host.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ORVANE_BUILD_DIR:-"$here/build-release"}
@@ -10,4 +11,22 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 
 if cmake --build "$build_dir" --target help | grep -q '^install'; then
   cmake --install "$build_dir"
+fi
+
+# Load every installed plug-in once, as a host does, and print what it offers.
+manifest="$build_dir/install_manifest.txt"
+host="$build_dir/tools/host/orvane-host"
+if [[ -f $manifest && -x $host ]]; then
+  while IFS= read -r plugin || [[ -n $plugin ]]; do # the manifest has no final newline
+    case "$plugin" in
+      *.so | *.clap)
+        echo
+        echo "== $plugin"
+        if ! "$host" info "$plugin"; then
+          echo "orvane-host could not load $plugin" >&2
+          exit 1
+        fi
+        ;;
+    esac
+  done <"$manifest"
 fi
