@@ -384,6 +384,8 @@ bool ConvolverEngine::resampleToHost (const juce::AudioBuffer<float>& source,
 //==============================================================================
 bool ConvolverEngine::reshape (JobCaller caller)
 {
+    // The filters' decays would otherwise end in denormal numbers, slow to compute with.
+    const juce::ScopedNoDenormals noDenormals;
     const bool heldByCaller = caller == JobCaller::preparation;
     bool holding = heldByCaller;
 
