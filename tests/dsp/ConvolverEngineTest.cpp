@@ -742,9 +742,10 @@ TEST (ConvolverEngine, ResponseFilterModesAndPreFilterMatchTheFilterApplied)
         s.irFilterQ = 0.4f;
         const auto shaped = reshaped (response, s);
         const auto expected = expectedFilter (m.type, m.cascaded, 1500.0f, 0.4f);
+        // Near rather than equal: the rebuild flushes denormal numbers, this reference does not.
         for (int c = 0; c < 2; ++c)
             for (std::size_t i = 0; i < samples.size(); i += 7)
-                ASSERT_FLOAT_EQ (shaped.getSample (c, (int)i), expected[i]) << i;
+                ASSERT_NEAR (shaped.getSample (c, (int)i), expected[i], 1.0e-6f) << i;
     }
 
     // Pre-filter: a low-pass over the first 100 samples only, set up as the engine sets it up (its
