@@ -1081,3 +1081,48 @@ TEST (ConvolverEngine, DestroyingDuringARebuildStopsTheThreadsWithoutForce)
     }
     EXPECT_FALSE (logger.contains ("killing thread"));
 }
+
+TEST (ConvolverEngine, UnknownFilterModeKeepsTheFiltersPreviousType)
+{
+    std::vector<float> samples (1000, 0.0f);
+    samples[0] = 1.0f;
+
+    InlineJobEngine engine;
+    ASSERT_TRUE (prepareResponse (engine, responseBuffer (samples), 48000.0, 48000.0, 64, 1.0f));
+
+    auto rebuildWith = [&] (int mode)
+    {
+        auto s = neutralSettings();
+        s.irFilterOn = true;
+        s.irFilterMode = mode;
+        s.irFilterCutoff = 2000.0f;
+        engine.setParameters (s, true);
+        juce::AudioBuffer<float> block (2, 64);
+        for (int b = 0; b < 1000 && !engine.hasPendingJob(); ++b)
+        {
+            block.clear();
+            engine.process (block, 64);
+        }
+        ASSERT_TRUE (engine.hasPendingJob());
+        engine.runPendingJob();
+        for (int b = 0; b < 1000 && engine.getSwitchState() != Engine::steady; ++b)
+            engine.process (block, 64);
+    };
+
+    // Mode 3: two high-passes in series. Mode 9, odd as well, runs both filters with the types they
+    // had, so it gives the same response.
+    rebuildWith (3);
+    juce::AudioBuffer<float> highPassed;
+    highPassed.makeCopyOf (engine.getShapedResponse());
+
+    rebuildWith (9);
+    const auto& kept = engine.getShapedResponse();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ (kept.getSample (0, i), highPassed.getSample (0, i)) << i;
+
+    // A fresh engine's filters start as low-passes, which pass DC; the high-pass removes it.
+    double sum = 0.0;
+    for (int i = 0; i < 1000; ++i)
+        sum += kept.getSample (0, i);
+    EXPECT_NEAR (sum, 0.0, 0.05);
+}
