@@ -8,7 +8,7 @@
 // outside the contender's calls (its sleeping and waking). Before each measurement the contender
 // runs 16 s of audio unpaced, so that its input history covers the whole response.
 //
-// Usage: orvane-bench-convolution [--seconds S] [--profile-ours BLOCK]
+// Usage: orvane-bench-convolution [--seconds S] [--normal-priority] [--profile-ours BLOCK]
 // The last three lines are the result, one per block size:
 //   convolution block=<N> ours=<cpu s per s> zita=<cpu s per s> ratio=<ours/zita> worst=<fraction of period>
 
@@ -50,6 +50,7 @@ struct Settings
 {
     double measureSeconds = 12.0;
     int profileBlock = 0;
+    bool realtime = true;
 };
 
 bool feedingIsRealtime = false;
@@ -324,13 +325,15 @@ double engineMegabytes (const juce::MemoryBlock& file, float stretch)
 int main (int argc, char** argv)
 {
     Settings settings;
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; ++i)
     {
         const std::string option (argv[i]);
-        if (option == "--seconds")
-            settings.measureSeconds = std::max (1.0, std::atof (argv[i + 1]));
-        else if (option == "--profile-ours")
-            settings.profileBlock = std::atoi (argv[i + 1]);
+        if (option == "--normal-priority")
+            settings.realtime = false;
+        else if (option == "--seconds" && i + 1 < argc)
+            settings.measureSeconds = std::max (1.0, std::atof (argv[++i]));
+        else if (option == "--profile-ours" && i + 1 < argc)
+            settings.profileBlock = std::atoi (argv[++i]);
     }
 
     const auto response = makeResponse();
@@ -345,7 +348,8 @@ int main (int argc, char** argv)
     std::printf ("memory of one loaded engine: Pitch Normal %.1f MB, Pitch Low %.1f MB (resident)\n",
                  engineMegabytes (file, pitchNormalStretch), engineMegabytes (file, pitchLowStretch));
 
-    tryRealtimeFeeding();
+    if (settings.realtime)
+        tryRealtimeFeeding();
     std::printf ("feeding thread: %s; %.0f s measured per run\n",
                  feedingIsRealtime ? "SCHED_FIFO" : "normal priority", settings.measureSeconds);
 
