@@ -66,7 +66,6 @@ struct AudioEpochScope
 } // namespace
 
 ConvolverEngine::ConvolverEngine()
-    : juce::Thread ("ConvolverEngineParameters")
 {
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     formatManager.registerFormat (new juce::AiffAudioFormat(), false);
@@ -76,39 +75,25 @@ ConvolverEngine::ConvolverEngine()
     work.setSize (2, initialWorkSamples);
     work.clear();
 
-    startThread (juce::Thread::Priority::highest);
+    engineThread = std::make_unique<ConvolverEngineThread> (*this);
+    engineThread->startThread (juce::Thread::Priority::highest);
 }
 
 ConvolverEngine::~ConvolverEngine()
 {
+    // Stopped before the pointer goes: the job reads it until its last step.
     cancelRequested.store (true);
-    signalThreadShouldExit();
-    notify();
-    stopThread (stopTimeoutMs);
+    engineThread->stopThread (ConvolverEngineThread::stopTimeoutMs);
+    engineThread.reset();
 
     livePair.store (nullptr);
     currentPair.reset();
 }
 
 //==============================================================================
-void ConvolverEngine::run()
-{
-    while (!threadShouldExit())
-    {
-        wait (-1);
-
-        if (jobRequested.exchange (false))
-            runReshapeJob();
-    }
-
-    if (jobRequested.exchange (false))
-        jobRunning.store (false);
-}
-
 void ConvolverEngine::startReshapeJob() noexcept
 {
-    jobRequested.store (true);
-    notify();
+    engineThread->requestJob();
 }
 
 void ConvolverEngine::runReshapeJob()
@@ -119,12 +104,12 @@ void ConvolverEngine::runReshapeJob()
 
 bool ConvolverEngine::shouldGiveUp (JobCaller caller) const noexcept
 {
-    return caller == JobCaller::engineThread && (cancelRequested.load() || threadShouldExit());
+    return caller == JobCaller::engineThread && (cancelRequested.load() || engineThread->threadShouldExit());
 }
 
 bool ConvolverEngine::acquireBuilding (JobCaller caller)
 {
-    const bool onEngineThread = juce::Thread::getCurrentThread() == static_cast<const juce::Thread*> (this);
+    const bool onEngineThread = juce::Thread::getCurrentThread() == engineThread.get();
 
     for (int attempt = 0;; ++attempt)
     {
@@ -140,7 +125,7 @@ bool ConvolverEngine::acquireBuilding (JobCaller caller)
 
         // The engine thread waits on its event, so that a stop wakes it at once.
         if (onEngineThread)
-            wait (busyPollMs);
+            engineThread->wait (busyPollMs);
         else
             juce::Thread::sleep (busyPollMs);
     }
@@ -278,7 +263,7 @@ bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& deco
     if (jobRunning.load())
     {
         cancelRequested.store (true);
-        notify();
+        engineThread->notify();
     }
 
     const auto block = (int)blockSize;
@@ -399,6 +384,8 @@ bool ConvolverEngine::resampleToHost (const juce::AudioBuffer<float>& source,
 //==============================================================================
 bool ConvolverEngine::reshape (JobCaller caller)
 {
+    // The filters' decays would otherwise end in denormal numbers, slow to compute with.
+    const juce::ScopedNoDenormals noDenormals;
     const bool heldByCaller = caller == JobCaller::preparation;
     bool holding = heldByCaller;
 
@@ -770,7 +757,7 @@ void ConvolverEngine::unload()
     if (jobRunning.load())
     {
         cancelRequested.store (true);
-        notify();
+        engineThread->notify();
     }
 
     livePair.store (nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/dsp/Convolver.h"
+#include "framework/dsp/ConvolverEngineThread.h"
 #include "framework/dsp/FadeRamp.h"
 #include "framework/dsp/FadeSettings.h"
 #include "framework/dsp/StateVariableFilter.h"
@@ -43,7 +44,7 @@ namespace zarnik
     - setParameters() may be called from any thread but the audio thread.
     - The owner must not destroy the engine while process() runs.
 */
-class ConvolverEngine : public juce::ChangeBroadcaster, private juce::Thread
+class ConvolverEngine : public juce::ChangeBroadcaster
 {
 public:
     /** The stored shaping settings. Floats start outside their ranges so that the first
@@ -102,9 +103,6 @@ public:
     /** Busy-flag polling: interval and number of tries. */
     static constexpr int busyPollMs = 110;
     static constexpr int busyPollTries = 15;
-    /** Time the destructor allows the engine thread to finish, milliseconds. */
-    static constexpr int stopTimeoutMs = 3000;
-
     ConvolverEngine();
 
     /** Cancels a running rebuild, stops the engine thread and frees the convolvers (each stopping
@@ -204,6 +202,8 @@ protected:
     void runReshapeJob();
 
 private:
+    friend class ConvolverEngineThread;
+
     struct ConvolverPair
     {
         Convolver left, right;
@@ -215,7 +215,8 @@ private:
         preparation
     };
 
-    void run() override;
+    /** Marks a requested job that will not run as over. */
+    void abandonReshapeJob() noexcept { jobRunning.store (false); }
 
     bool acquireBuilding (JobCaller caller);
     void releaseBuilding() noexcept { building.store (false); }
@@ -244,7 +245,6 @@ private:
     std::atomic<bool> building{ false };
     std::atomic<bool> resetRequested{ false };
     std::atomic<bool> jobRunning{ false };
-    std::atomic<bool> jobRequested{ false };
     std::atomic<bool> cancelRequested{ false };
     std::atomic<ConvolverPair*> livePair{ nullptr };
     /** Odd while the audio thread is inside process(); each entry and exit adds one. */
@@ -268,8 +268,7 @@ private:
     juce::LagrangeInterpolator interpolators[2];
     StateVariableFilter responseFilterA, responseFilterB, preFilter;
 
-    // The pair in use; replaced and reset under pairLock, never on the audio thread.
-    std::mutex pairLock;
+    // The pair in use; replaced only by whoever holds the building flag, never on the audio thread.
     std::unique_ptr<ConvolverPair> currentPair;
 
     // Stored settings, written by setParameters() and read once by each rebuild.
@@ -277,6 +276,9 @@ private:
     Settings stored;
     bool changePending = true;
     FadeSettings fades;
+
+    // Last member: its thread starts once everything it touches exists, and stops first.
+    std::unique_ptr<ConvolverEngineThread> engineThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverEngine)
 };

@@ -11,10 +11,6 @@ namespace zarnik
 namespace
 {
 
-/** Bins per pass of the older-products sum: the accumulator slice (2 KiB) stays in the L1 cache
-    while every partition's slice streams past it. */
-constexpr std::size_t binsPerSlice = 256;
-
 int nextPowerOfTwo (int value) noexcept
 {
     int power = 1;
@@ -87,41 +83,31 @@ bool SingleConvolver::init (int newPartitionSize, const float* response, int len
 
 void SingleConvolver::sumOlderProducts() noexcept
 {
+    // Partition by partition over whole spectra: four long sequential streams per product, which
+    // the prefetchers follow, and an accumulator of 2B floats that stays in the L2 cache.
     const std::size_t bins = binCount;
     const std::size_t spectrumFloats = 2 * bins;
     float* accRe = tailSum.get();
     float* accIm = accRe + bins;
     tailSum.clear();
 
-    for (std::size_t first = 0; first < bins; first += binsPerSlice)
-    {
-        const std::size_t count = std::min (binsPerSlice, bins - first);
-        int slot = ringPosition;
-
-        for (int p = 1; p <= olderBlocks; ++p)
-        {
-            if (++slot == partitionCount)
-                slot = 0;
-
-            const float* x = inputSpectra.get() + spectrumFloats * (std::size_t)slot;
-            const float* h = responseSpectra.get() + spectrumFloats * (std::size_t)p;
-            multiplyAccumulateSpectra (accRe + first, accIm + first, x + first, x + bins + first, h + first,
-                                       h + bins + first, count);
-        }
-    }
-
-    // Bin 0 packs two real bins (DC in re, Nyquist in im); the complex products above mixed them.
     float dc = 0.0f, nyquist = 0.0f;
     int slot = ringPosition;
+
     for (int p = 1; p <= olderBlocks; ++p)
     {
         if (++slot == partitionCount)
             slot = 0;
+
         const float* x = inputSpectra.get() + spectrumFloats * (std::size_t)slot;
         const float* h = responseSpectra.get() + spectrumFloats * (std::size_t)p;
+        multiplyAccumulateSpectra (accRe, accIm, x, x + bins, h, h + bins, bins);
+
+        // Bin 0 packs two real bins (DC in re, Nyquist in im), which the complex product mixes.
         dc += x[0] * h[0];
         nyquist += x[bins] * h[bins];
     }
+
     accRe[0] = dc;
     accIm[0] = nyquist;
 }

@@ -1,11 +1,14 @@
 #include "framework/dsp/SpectrumMath.h"
 
+#include "framework/dsp/VectorClones.h"
+
 namespace zarnik
 {
 
-void multiplyAccumulateSpectra (float* __restrict accRe, float* __restrict accIm, const float* __restrict aRe,
-                                const float* __restrict aIm, const float* __restrict bRe,
-                                const float* __restrict bIm, std::size_t count) noexcept
+ZARNIK_VECTOR_CLONES void multiplyAccumulateSpectra (float* __restrict accRe, float* __restrict accIm,
+                                                     const float* __restrict aRe, const float* __restrict aIm,
+                                                     const float* __restrict bRe, const float* __restrict bIm,
+                                                     std::size_t count) noexcept
 {
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -15,9 +18,10 @@ void multiplyAccumulateSpectra (float* __restrict accRe, float* __restrict accIm
     }
 }
 
-void multiplyAddSpectra (float* outRe, float* outIm, const float* accRe, const float* accIm,
-                         const float* __restrict aRe, const float* __restrict aIm,
-                         const float* __restrict bRe, const float* __restrict bIm, std::size_t count) noexcept
+ZARNIK_VECTOR_CLONES void multiplyAddSpectra (float* outRe, float* outIm, const float* accRe,
+                                              const float* accIm, const float* __restrict aRe,
+                                              const float* __restrict aIm, const float* __restrict bRe,
+                                              const float* __restrict bIm, std::size_t count) noexcept
 {
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -29,7 +33,7 @@ void multiplyAddSpectra (float* outRe, float* outIm, const float* accRe, const f
     }
 }
 
-void sumVectors (float* dest, const float* a, const float* b, std::size_t count) noexcept
+ZARNIK_VECTOR_CLONES void sumVectors (float* dest, const float* a, const float* b, std::size_t count) noexcept
 {
     if (a == nullptr || b == nullptr)
         return;
@@ -38,7 +42,8 @@ void sumVectors (float* dest, const float* a, const float* b, std::size_t count)
         dest[i] = a[i] + b[i];
 }
 
-void addVector (float* __restrict dest, const float* __restrict source, std::size_t count) noexcept
+ZARNIK_VECTOR_CLONES void addVector (float* __restrict dest, const float* __restrict source,
+                                     std::size_t count) noexcept
 {
     for (std::size_t i = 0; i < count; ++i)
         dest[i] += source[i];

@@ -1,5 +1,7 @@
 #include "framework/dsp/StockhamFFT.h"
 
+#include "framework/dsp/VectorClones.h"
+
 #include <cmath>
 
 namespace zarnik::details
@@ -37,8 +39,9 @@ struct Butterfly4
 /** A radix-4 decimation-in-frequency Stockham pass over sequences of length 4m interleaved at stride
     s: x[q + s (p + k m)] -> y[q + s (4p + k)], output k multiplied by w^k, w = e^(-2 pi i p / 4m).
     The inner loop runs over q, contiguous in both arrays. */
-void radix4Pass (const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                 float* __restrict yi, std::size_t s, std::size_t m, const float* __restrict tw) noexcept
+ZARNIK_VECTOR_CLONES void radix4Pass (const float* __restrict xr, const float* __restrict xi,
+                                      float* __restrict yr, float* __restrict yi, std::size_t s,
+                                      std::size_t m, const float* __restrict tw) noexcept
 {
     const std::size_t sm = s * m;
 
@@ -71,8 +74,9 @@ void radix4Pass (const float* __restrict xr, const float* __restrict xi, float* 
 }
 
 /** The first radix-4 pass (stride 1): the loop runs over p, reading four contiguous quarters. */
-void radix4FirstPass (const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                      float* __restrict yi, std::size_t m, const float* __restrict tw) noexcept
+ZARNIK_VECTOR_CLONES void radix4FirstPass (const float* __restrict xr, const float* __restrict xi,
+                                           float* __restrict yr, float* __restrict yi, std::size_t m,
+                                           const float* __restrict tw) noexcept
 {
     for (std::size_t p = 0; p < m; ++p)
     {
@@ -95,8 +99,8 @@ void radix4FirstPass (const float* __restrict xr, const float* __restrict xi, fl
 }
 
 /** The last radix-4 pass (m = 1): every twiddle is 1. */
-void radix4LastPass (const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                     float* __restrict yi, std::size_t s) noexcept
+ZARNIK_VECTOR_CLONES void radix4LastPass (const float* __restrict xr, const float* __restrict xi,
+                                          float* __restrict yr, float* __restrict yi, std::size_t s) noexcept
 {
     for (std::size_t q = 0; q < s; ++q)
     {
@@ -115,8 +119,8 @@ void radix4LastPass (const float* __restrict xr, const float* __restrict xi, flo
 }
 
 /** The closing radix-2 pass (length 2, twiddle 1) used when log2 of the complex length is odd. */
-void radix2LastPass (const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                     float* __restrict yi, std::size_t s) noexcept
+ZARNIK_VECTOR_CLONES void radix2LastPass (const float* __restrict xr, const float* __restrict xi,
+                                          float* __restrict yr, float* __restrict yi, std::size_t s) noexcept
 {
     for (std::size_t q = 0; q < s; ++q)
     {

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
+#include <thread>
 
 using namespace orvane::test;
 using Engine = zarnik::ConvolverEngine;
@@ -740,9 +742,10 @@ TEST (ConvolverEngine, ResponseFilterModesAndPreFilterMatchTheFilterApplied)
         s.irFilterQ = 0.4f;
         const auto shaped = reshaped (response, s);
         const auto expected = expectedFilter (m.type, m.cascaded, 1500.0f, 0.4f);
+        // Near rather than equal: the rebuild flushes denormal numbers, this reference does not.
         for (int c = 0; c < 2; ++c)
             for (std::size_t i = 0; i < samples.size(); i += 7)
-                ASSERT_FLOAT_EQ (shaped.getSample (c, (int)i), expected[i]) << i;
+                ASSERT_NEAR (shaped.getSample (c, (int)i), expected[i], 1.0e-6f) << i;
     }
 
     // Pre-filter: a low-pass over the first 100 samples only, set up as the engine sets it up (its
@@ -867,4 +870,259 @@ TEST (ConvolverEngine, SwapDuringContinuousAudioAddsNoStep)
     const std::size_t tail = 128 * 50;
     for (std::size_t i = output.size() - tail; i < output.size(); ++i)
         ASSERT_NEAR (output[i], reference[i], 1.0e-4) << i;
+}
+
+//==============================================================================
+namespace
+{
+
+/** Records what JUCE logs, such as a thread that had to be killed because it did not stop. */
+class RecordingLogger final : public juce::Logger
+{
+public:
+    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock lock (messagesLock);
+        messages.add (message);
+    }
+
+    bool contains (const juce::String& text) const
+    {
+        const juce::ScopedLock lock (messagesLock);
+        for (const auto& message : messages)
+            if (message.containsIgnoreCase (text))
+                return true;
+        return false;
+    }
+
+private:
+    juce::CriticalSection messagesLock;
+    juce::StringArray messages;
+};
+
+Engine::Settings randomSettings (std::mt19937& random)
+{
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    auto s = neutralSettings (unit (random));
+    s.reverse = unit (random) < 0.3f;
+    s.invertPolarity = unit (random) < 0.3f;
+    s.irFilterOn = unit (random) < 0.5f;
+    s.irFilterMode = (int)(unit (random) * 8.0f);
+    s.irFilterCutoff = 100.0f + 15000.0f * unit (random);
+    s.trimEnd = 0.2f + 0.8f * unit (random);
+    s.fadeInLength = 0.05f * unit (random);
+    s.fadeOutStart = unit (random);
+    s.fadeOutCurve = unit (random);
+    s.preFilterOn = unit (random) < 0.3f;
+    return s;
+}
+
+} // namespace
+
+TEST (ConvolverEngine, StressLoadsRebuildsResetsAndTailChangesWhileAudioRuns)
+{
+    // Short responses keep every build quick, so that many of them overlap the audio in a few
+    // seconds, also under the sanitizers.
+    std::vector<juce::MemoryBlock> files;
+    std::vector<juce::AudioBuffer<float>> decoded;
+    const double rates[] = { 44100.0, 48000.0, 96000.0 };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto h = decayingResponse (3000 + 2500 * (std::size_t)i, 20u + (unsigned)i);
+        juce::AudioBuffer<float> response (i == 1 ? 1 : 2, (int)h.size());
+        for (int c = 0; c < response.getNumChannels(); ++c)
+            for (int s = 0; s < response.getNumSamples(); ++s)
+                response.setSample (c, s, 0.5f * h[(std::size_t)s]);
+        files.push_back (encodeAudioFile (response, rates[i]));
+        decoded.push_back (response);
+    }
+
+    RecordingLogger logger;
+    auto engine = std::make_unique<Engine>();
+    ASSERT_TRUE (loadFile (*engine, files[0], 48000.0, 256));
+
+    std::atomic<bool> stop{ false };
+    std::atomic<long> blocks{ 0 }, rebuilds{ 0 };
+    std::atomic<bool> finite{ true };
+
+    std::thread audio (
+        [&]
+        {
+            std::mt19937 random (1);
+            std::uniform_int_distribution<int> length (1, 600);
+            std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+            juce::AudioBuffer<float> buffer (2, 600);
+            int lastState = Engine::steady;
+            while (!stop.load())
+            {
+                const int n = length (random);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        buffer.setSample (c, i, noise (random));
+                engine->process (buffer, n);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        if (!std::isfinite (buffer.getSample (c, i)))
+                            finite.store (false);
+                ++blocks;
+                const int state = engine->getSwitchState();
+                if (state == Engine::rebuilding && lastState != Engine::rebuilding)
+                    ++rebuilds;
+                lastState = state;
+            }
+        });
+
+    auto loader = [&] (unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_int_distribution<int> pick (0, 2), blockSize (1, 1024), action (0, 9), pause (0, 60);
+        while (!stop.load())
+        {
+            // Pauses leave time for the rebuilds that the settings changes start.
+            juce::Thread::sleep (pause (random));
+            const auto which = (std::size_t)pick (random);
+            const double hostRate = rates[pick (random)];
+            switch (action (random))
+            {
+            case 0:
+            case 1:
+                (void)loadFile (*engine, files[which], hostRate, blockSize (random));
+                break;
+            case 2:
+                (void)engine->prepareImpulseResponse (decoded[which], rates[which], 16, true, false, hostRate,
+                                                      blockSize (random), -1.0f, 1.0f, 0.4f, 0.0f, 0.9f,
+                                                      0.01f, 0.5f, 0.8f, 0.3f, false, true, 3, 3000.0f, 0.3f);
+                break;
+            case 3:
+                engine->setTailBlockSize (32 << pick (random));
+                break;
+            case 4:
+                engine->unload();
+                break;
+            case 5:
+                engine->deactivate();
+                break;
+            default:
+                break;
+            }
+        }
+    };
+
+    std::thread firstLoader (loader, 2u);
+    std::thread secondLoader (loader, 3u);
+
+    std::mt19937 random (4);
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        engine->setParameters (randomSettings (random), random() % 4 == 0);
+        engine->resetConvolvers();
+        juce::Thread::sleep (2);
+    }
+
+    stop.store (true);
+    audio.join();
+    firstLoader.join();
+    secondLoader.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (rebuilds.load(), 0);
+    EXPECT_TRUE (finite.load());
+    RecordProperty ("blocks", (int)blocks.load());
+    RecordProperty ("rebuilds", (int)rebuilds.load());
+    EXPECT_FALSE (engine->isBuilding());
+
+    engine.reset();
+    EXPECT_FALSE (logger.contains ("killing thread"));
+}
+
+TEST (ConvolverEngine, TwoLoadersRunOneAfterTheOther)
+{
+    const auto h = decayingResponse (20000, 30u);
+    juce::AudioBuffer<float> response (2, (int)h.size());
+    for (int c = 0; c < 2; ++c)
+        std::copy (h.begin(), h.end(), response.getWritePointer (c));
+    const auto file = encodeAudioFile (response, 48000.0);
+
+    Engine engine;
+    std::atomic<int> loaded{ 0 };
+    auto load = [&] { loaded += loadFile (engine, file, 48000.0, 128) ? 1 : 0; };
+    std::thread a (load), b (load);
+    a.join();
+    b.join();
+
+    EXPECT_EQ (loaded.load(), 2);
+    EXPECT_TRUE (engine.isPrepared());
+    EXPECT_FALSE (engine.isBuilding());
+}
+
+TEST (ConvolverEngine, DestroyingDuringARebuildStopsTheThreadsWithoutForce)
+{
+    RecordingLogger logger;
+    const auto h = decayingResponse (200000, 31u);
+    juce::AudioBuffer<float> response (2, (int)h.size());
+    for (int c = 0; c < 2; ++c)
+        std::copy (h.begin(), h.end(), response.getWritePointer (c));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        Engine engine;
+        ASSERT_TRUE (prepareResponse (engine, response, 48000.0, 48000.0, 64, -1.0f));
+        engine.setParameters (neutralSettings (0.0f), true); // eight times as long: a long rebuild
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        while (engine.getSwitchState() != Engine::rebuilding)
+            engine.process (block, 64);
+        for (int b = 0; b < round * 3; ++b)
+            engine.process (block, 64);
+    }
+    EXPECT_FALSE (logger.contains ("killing thread"));
+}
+
+TEST (ConvolverEngine, UnknownFilterModeKeepsTheFiltersPreviousType)
+{
+    std::vector<float> samples (1000, 0.0f);
+    samples[0] = 1.0f;
+
+    InlineJobEngine engine;
+    ASSERT_TRUE (prepareResponse (engine, responseBuffer (samples), 48000.0, 48000.0, 64, 1.0f));
+
+    auto rebuildWith = [&] (int mode)
+    {
+        auto s = neutralSettings();
+        s.irFilterOn = true;
+        s.irFilterMode = mode;
+        s.irFilterCutoff = 2000.0f;
+        engine.setParameters (s, true);
+        juce::AudioBuffer<float> block (2, 64);
+        for (int b = 0; b < 1000 && !engine.hasPendingJob(); ++b)
+        {
+            block.clear();
+            engine.process (block, 64);
+        }
+        ASSERT_TRUE (engine.hasPendingJob());
+        engine.runPendingJob();
+        for (int b = 0; b < 1000 && engine.getSwitchState() != Engine::steady; ++b)
+            engine.process (block, 64);
+    };
+
+    // Mode 3: two high-passes in series. Mode 9, odd as well, runs both filters with the types they
+    // had, so it gives the same response.
+    rebuildWith (3);
+    juce::AudioBuffer<float> highPassed;
+    highPassed.makeCopyOf (engine.getShapedResponse());
+
+    rebuildWith (9);
+    const auto& kept = engine.getShapedResponse();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ (kept.getSample (0, i), highPassed.getSample (0, i)) << i;
+
+    // A fresh engine's filters start as low-passes, which pass DC; the high-pass removes it.
+    double sum = 0.0;
+    for (int i = 0; i < 1000; ++i)
+        sum += kept.getSample (0, i);
+    EXPECT_NEAR (sum, 0.0, 0.05);
 }

@@ -12,10 +12,20 @@
 namespace orvane::test
 {
 
-/** The buffer as a 24-bit FLAC or WAV file in memory. */
+/** JUCE's FLAC reader shifts negative samples left, which UndefinedBehaviorSanitizer stops at in
+    the sanitizer build (ORVANE_SANITIZE, which always pairs it with AddressSanitizer). There the
+    FLAC cases use WAV files instead; the normal build covers FLAC. */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool flacDecodingIsSanitized = true;
+#else
+constexpr bool flacDecodingIsSanitized = false;
+#endif
+
+/** The buffer as a 24-bit FLAC (WAV where FLAC decoding is sanitized) or WAV file in memory. */
 inline juce::MemoryBlock encodeAudioFile (const juce::AudioBuffer<float>& buffer, double sampleRate,
                                           bool flac = true)
 {
+    flac = flac && !flacDecodingIsSanitized;
     juce::MemoryBlock file;
     std::unique_ptr<juce::AudioFormat> format;
     if (flac)
