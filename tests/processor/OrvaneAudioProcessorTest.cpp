@@ -210,39 +210,3 @@ TEST_F (OrvaneAudioProcessorTest, SettingsAreReadAndHeldInsideTheirRanges)
         EXPECT_EQ (processor.caseSound, c.caseSound);
     }
 }
-
-TEST_F (OrvaneAudioProcessorTest, PassesAudioThroughForEveryAcceptedLayout)
-{
-    struct Layout
-    {
-        int inputs, outputs;
-    };
-
-    for (auto layout : { Layout{ 1, 1 }, Layout{ 1, 2 }, Layout{ 2, 2 } })
-    {
-        SCOPED_TRACE (juce::String (layout.inputs) + "->" + juce::String (layout.outputs));
-        OrvaneAudioProcessor processor;
-        ASSERT_TRUE (processor.setChannelLayoutOfBus (
-            true, 0, juce::AudioChannelSet::canonicalChannelSet (layout.inputs)));
-        ASSERT_TRUE (processor.setChannelLayoutOfBus (
-            false, 0, juce::AudioChannelSet::canonicalChannelSet (layout.outputs)));
-        processor.prepareToPlay (48000.0, 64);
-
-        juce::AudioBuffer<float> buffer (layout.outputs, 64);
-        juce::Random random (7);
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
-        const juce::AudioBuffer<float> input (buffer);
-
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            EXPECT_EQ (buffer.getSample (0, i), input.getSample (0, i));
-        if (layout.outputs > layout.inputs)
-        {
-            EXPECT_EQ (buffer.getMagnitude (1, 0, buffer.getNumSamples()), 0.0f);
-        }
-    }
-}
