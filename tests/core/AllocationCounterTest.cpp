@@ -1,7 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
+#include <cstdlib>
 
 #include <memory>
 #include <thread>
@@ -29,8 +29,12 @@ TEST (AllocationCounter, CountsMemoryTakenWithMallocToo)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizer builds count operator new only";
 #else
+    // Called through a volatile pointer, so that an optimiser cannot drop the unused allocation.
+    void* (*volatile allocateWith) (std::size_t) = std::malloc;
+
     AllocationCounter counter;
-    juce::HeapBlock<float> block (256);
+    auto* memory = allocateWith (256);
     EXPECT_EQ (counter.getCount(), 1u);
+    std::free (memory);
 #endif
 }

@@ -222,7 +222,9 @@ TEST_F (ClapPluginAdapterTest, OffersItsExtensionsAndNoOthers)
     }
     EXPECT_EQ (instance.plugin->get_extension (instance.plugin, "clap.gui"), nullptr);
     EXPECT_EQ (instance.plugin->get_extension (instance.plugin, "clap.note-ports"), nullptr);
-    EXPECT_GT (instance.host.threadChecks, 0);
+#if JUCE_DEBUG
+    EXPECT_GT (instance.host.threadChecks, 0); // the adapter asks the host's thread check in debug builds
+#endif
 }
 
 TEST_F (ClapPluginAdapterTest, ActivationNeedsARateAndABlockSizeAndHappensOnce)
