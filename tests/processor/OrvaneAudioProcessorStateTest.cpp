@@ -1,4 +1,5 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ protected:
     void SetUp() override { clearUserData(); }
     void TearDown() override { clearUserData(); }
 
-    static void clearUserData()
-    {
-        zarnik::GlobalSettings store ("Orvane", "Zentrova");
-        store.getDataFolder().deleteRecursively();
-    }
+    static void clearUserData() { orvane::test::resetUserData(); }
 
     static juce::File presetsFolder()
     {

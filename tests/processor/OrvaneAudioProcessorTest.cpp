@@ -1,5 +1,6 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "plugin/processor/TripSpeedText.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ protected:
     void SetUp() override { removeSettings(); }
     void TearDown() override { removeSettings(); }
 
-    static void removeSettings()
-    {
-        zarnik::GlobalSettings store ("Orvane", "Zentrova");
-        store.getProductSettingsFile().deleteFile();
-        store.getGlobalSettingsFile().deleteFile();
-    }
+    static void removeSettings() { orvane::test::resetUserData(); }
 
     static void writeProductSetting (const char* key, const juce::String& value)
     {
@@ -209,4 +205,12 @@ TEST_F (OrvaneAudioProcessorTest, SettingsAreReadAndHeldInsideTheirRanges)
         EXPECT_EQ (processor.tailBlockSize, c.tailBlockSize);
         EXPECT_EQ (processor.caseSound, c.caseSound);
     }
+}
+
+TEST_F (OrvaneAudioProcessorTest, ANewsCheckSwitchedOffStartsNoDownload)
+{
+    // The test folders switch the news check off, as a user can: no request leaves the machine.
+    OrvaneAudioProcessor processor;
+    EXPECT_FALSE (processor.notifications.isThreadRunning());
+    EXPECT_EQ (processor.notifications.getNumEntries(), 0);
 }

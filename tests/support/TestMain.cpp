@@ -4,6 +4,8 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include "framework/core/GlobalSettings.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -20,6 +22,7 @@ int main (int argc, char** argv)
     int result = EXIT_FAILURE;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        orvane::test::resetUserData();
         result = RUN_ALL_TESTS();
     }
 
@@ -57,6 +60,14 @@ std::string makeIsolatedUserFolders()
     setenv ("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
     setenv ("HOME", (root / "home").c_str(), 1);
     return root.string();
+}
+
+void resetUserData()
+{
+    zarnik::GlobalSettings store ("Orvane", "Zentrova");
+    store.getDataFolder().deleteRecursively();
+    store.loadGlobalSettings (true);
+    store.setGlobalInt (zarnik::GlobalSettings::notificationsEnabledKey, 0, true);
 }
 
 void removeIsolatedUserFolders (const std::string& root)
