@@ -13,7 +13,14 @@ if cmake --build "$build_dir" --target help | grep -q '^install'; then
   cmake --install "$build_dir"
 fi
 
-# Load every installed plug-in once, as a host does, and print what it offers.
+# Load every installed plug-in once, as a host does, and print what it offers. The check runs with
+# a data folder of its own in which the news check is off, so it reads no user settings and makes
+# no network request.
+check_data=$(mktemp -d)
+trap 'rm -rf "$check_data"' EXIT
+mkdir -p "$check_data/Zentrova/Settings"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<ZENTROVA_GLOBAL_SETTINGS ZV-pn1="0"/>\n' \
+  >"$check_data/Zentrova/Settings/Zentrova.zvs"
 manifest="$build_dir/install_manifest.txt"
 host="$build_dir/tools/host/orvane-host"
 if [[ -f $manifest && -x $host ]]; then
@@ -22,7 +29,7 @@ if [[ -f $manifest && -x $host ]]; then
       *.so | *.clap)
         echo
         echo "== $plugin"
-        if ! "$host" info "$plugin"; then
+        if ! XDG_DATA_HOME="$check_data" "$host" info "$plugin"; then
           echo "orvane-host could not load $plugin" >&2
           exit 1
         fi
