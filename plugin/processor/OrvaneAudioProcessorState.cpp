@@ -127,6 +127,9 @@ void OrvaneAudioProcessor::setStateInformation (const void* data, int sizeInByte
     lockedParameterNames.addTokens (parameterLockText, parameterLockSeparator, "");
 
     applyStateXml (xml.get(), false);
+
+    // The engines reshape their responses for the restored "Pitch" and "Pillow".
+    configureEngines (true);
 }
 
 //==============================================================================
