@@ -329,6 +329,40 @@ TEST_F (OrvaneProcessorCoreTest, PrepareDuringASwitchLeavesALoadedSetPlaying)
         EXPECT_TRUE (path[1].isPrepared());
 }
 
+TEST_F (OrvaneProcessorCoreTest, ALargerBlockAfterAnInterruptedSwitchPlaysBothSets)
+{
+    OrvaneAudioProcessor p;
+    p.prepareToPlay (testRate, 64);
+    setNormalised (*p.dynamic, 1.0f);
+    for (int i = 0; i < 400 && p.setSwitchState.load() != OrvaneAudioProcessor::switchLoading; ++i)
+        processSilence (p, 64);
+    ASSERT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchLoading);
+
+    // The host stops while the new set loads for 64-sample blocks and restarts with 2048.
+    constexpr int largeBlock = 2048;
+    p.prepareToPlay (testRate, largeBlock);
+    for (auto& path : p.engines)
+        EXPECT_EQ (path[static_cast<size_t> (p.activeSet.load())].getHostRate(), testRate);
+
+    // Back to the first set and forth again, with blocks of the new size (and larger ones).
+    SineSource source;
+    juce::MidiBuffer midi;
+    for (const float dynamicValue : { 0.0f, 1.0f })
+    {
+        setNormalised (*p.dynamic, dynamicValue);
+        for (int i = 0; i < 40; ++i)
+        {
+            juce::AudioBuffer<float> buffer (2, i % 3 == 0 ? largeBlock + 7 : largeBlock);
+            source.fill (buffer);
+            p.processBlock (buffer, midi);
+            ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, buffer.getNumSamples())));
+            ASSERT_TRUE (p.thread1.waitForThreadToExit (workerWaitMs));
+        }
+        EXPECT_EQ (p.activeSet.load(), dynamicValue > 0.5f ? 1 : 0);
+        EXPECT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchIdle);
+    }
+}
+
 //==============================================================================
 TEST_F (OrvaneProcessorCoreTest, ModulationSetsVibratoAmountAndWobbleDepth)
 {
@@ -619,8 +653,10 @@ TEST_F (OrvaneProcessorCoreTest, LifecycleStressWhileAnotherThreadFlipsSwitches)
     for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE (round);
+        const int blockSizes[] = { 64, 256, 512, 1000 };
+        const auto block = blockSizes[round % 4];
         auto p = std::make_unique<OrvaneAudioProcessor>();
-        p->prepareToPlay (testRate, testBlock);
+        p->prepareToPlay (testRate, block);
 
         std::atomic<bool> stop{ false };
         std::thread flipper (
@@ -646,13 +682,13 @@ TEST_F (OrvaneProcessorCoreTest, LifecycleStressWhileAnotherThreadFlipsSwitches)
             });
 
         SineSource source;
-        juce::AudioBuffer<float> buffer (2, testBlock);
+        juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
-        for (int i = 0; i < blocksPerRound; ++i)
+        for (int i = 0; i < blocksPerRound * testBlock / block; ++i)
         {
             source.fill (buffer);
             p->processBlock (buffer, midi);
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, testBlock - 1)));
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, block - 1)));
         }
 
         stop.store (true);
