@@ -405,6 +405,66 @@ TEST_F (OrvaneProcessorCoreTest, TheChainFollowerReleaseFollowsDynamicAndPillow)
     }
 }
 
+TEST_F (OrvaneProcessorCoreTest, TheChainFollowerKeepsItsEnvelopeWhileEitherChainRuns)
+{
+    struct Case
+    {
+        bool chain1On, chain2On;
+    };
+    const Case cases[] = { { true, false }, { false, true }, { true, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int)c.chain1On) + juce::String ((int)c.chain2On));
+        OrvaneAudioProcessor p;
+        setNormalised (*p.chain1, c.chain1On ? 1.0f : 0.0f);
+        setNormalised (*p.chain2, c.chain2On ? 1.0f : 0.0f);
+        p.prepareToPlay (testRate, testBlock);
+
+        SineSource source;
+        juce::AudioBuffer<float> buffer (2, testBlock);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 40; ++i)
+        {
+            source.fill (buffer);
+            p.processBlock (buffer, midi);
+        }
+        const auto charged = p.chainFollowers[0].getEnvelope (0);
+        ASSERT_GT (charged, 0.01);
+
+        // Automation of an unrelated parameter leaves the gate open.
+        setNormalised (*p.drive, 0.3f);
+        processSilence (p, 0);
+        EXPECT_EQ (p.chainFollowers[0].getEnvelope (0), charged);
+
+        // With both chains off it starts from nothing.
+        setNormalised (*p.chain1, 0.0f);
+        setNormalised (*p.chain2, 0.0f);
+        processSilence (p, 0);
+        EXPECT_EQ (p.chainFollowers[0].getEnvelope (0), 0.0);
+    }
+}
+
+TEST_F (OrvaneProcessorCoreTest, PlaybackStartsAtTheParameterValues)
+{
+    OrvaneAudioProcessor p;
+    setNormalised (*p.modulation, 1.0f);
+    setNormalised (*p.mono, 1.0f);
+    p.prepareToPlay (testRate, testBlock);
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_FLOAT_EQ (p.wobbles[i].depth.current, 3.0f);
+        EXPECT_FALSE (p.wobbles[i].depth.isRunning());
+        EXPECT_FLOAT_EQ (p.vibratos[i].amount.target, 15.0f);
+    }
+    EXPECT_FLOAT_EQ (p.pathGains[0].current, p.mono->value.load());
+    EXPECT_FLOAT_EQ (p.pathGains[1].current, 0.25f);
+    for (auto& gain : p.pathGains)
+        EXPECT_FALSE (gain.isRunning());
+    EXPECT_FALSE (p.parametersChanged.load());
+}
+
 TEST_F (OrvaneProcessorCoreTest, FreeTripRatesAndPhaseRealignment)
 {
     struct Case
