@@ -340,13 +340,26 @@ void OrvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpec
     chainFollowers[0].prepare (sampleRate, 500.0, 2000.0, 1.0f);
     slapRateRatio = slapRecordingRate / sampleRate;
 
+    // The set that plays must hold its responses: a switch that the host interrupted during its
+    // load (the loader asked to exit before it began) leaves the new set's engines empty, and an
+    // empty engine passes its path through unconvolved.
     const auto configurationChanged =
         sampleRate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize;
-    if (newSampleRate > 0.0 && maximumExpectedSamplesPerBlock > 0 && configurationChanged)
+    auto activeSetLoaded = true;
+    for (const auto& path : engines)
+        activeSetLoaded = activeSetLoaded && path[static_cast<size_t> (activeSet.load())].isPrepared();
+
+    if (newSampleRate > 0.0 && maximumExpectedSamplesPerBlock > 0 &&
+        (configurationChanged || !activeSetLoaded))
     {
         lastPreparedSampleRate = sampleRate;
         lastPreparedBlockSize = blockSize;
-        loadImpulseResponses (dynamic->isOn() ? 1 : 0);
+
+        // The set just loaded is the one that plays (no block runs now); leaving the other one
+        // active would fade out an empty set, its input unconvolved, and load the set again.
+        const auto set = dynamic->isOn() ? 1 : 0;
+        loadImpulseResponses (set);
+        activeSet.store (set);
         configureEngines (false);
     }
 
