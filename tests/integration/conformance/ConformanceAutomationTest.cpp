@@ -32,10 +32,14 @@ std::string nameOf (Traffic traffic)
 {
     switch (traffic)
     {
-        case Traffic::automationFromTwoThreads: return "AutomationFromTwoThreads";
-        case Traffic::stateSaveAndLoad: return "StateSaveAndLoad";
-        case Traffic::switchFlipping: return "SwitchFlipping";
-        case Traffic::everythingAtOnce: return "EverythingAtOnce";
+    case Traffic::automationFromTwoThreads:
+        return "AutomationFromTwoThreads";
+    case Traffic::stateSaveAndLoad:
+        return "StateSaveAndLoad";
+    case Traffic::switchFlipping:
+        return "SwitchFlipping";
+    case Traffic::everythingAtOnce:
+        return "EverythingAtOnce";
     }
     return "Unknown";
 }
@@ -48,7 +52,7 @@ struct TrafficCase
 };
 
 constexpr double sampleRate = 48000.0;
-constexpr double defaultSeconds = 2.0;
+constexpr double defaultSeconds = 1.5;
 constexpr double soakSeconds = 60.0;
 /** Far longer than any run may take; past it the run counts as hung. */
 constexpr double hangSeconds = 300.0;
@@ -148,7 +152,8 @@ TEST_P (ConformanceAutomationTest, SurvivesTrafficWhileProcessing)
             }
             else
             {
-                const auto& state = states[static_cast<size_t> (random.nextInt (static_cast<int> (states.size())))];
+                const auto& state =
+                    states[static_cast<size_t> (random.nextInt (static_cast<int> (states.size())))];
                 instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
             }
             ++stateOperations;

@@ -26,11 +26,16 @@ std::string nameOf (Burst burst)
 {
     switch (burst)
     {
-        case Burst::nan: return "NaN";
-        case Burst::positiveInfinity: return "PlusInfinity";
-        case Burst::negativeInfinity: return "MinusInfinity";
-        case Burst::subnormal: return "Subnormal";
-        case Burst::mixed: return "Mixed";
+    case Burst::nan:
+        return "NaN";
+    case Burst::positiveInfinity:
+        return "PlusInfinity";
+    case Burst::negativeInfinity:
+        return "MinusInfinity";
+    case Burst::subnormal:
+        return "Subnormal";
+    case Burst::mixed:
+        return "Mixed";
     }
     return "Unknown";
 }
@@ -57,15 +62,19 @@ float badSample (Burst burst, int i, float audio) noexcept
     constexpr auto subnormalValue = std::numeric_limits<float>::denorm_min() * 4096.0f;
     switch (burst)
     {
-        case Burst::nan: return nanValue;
-        case Burst::positiveInfinity: return infinity;
-        case Burst::negativeInfinity: return -infinity;
-        case Burst::subnormal: return (i & 1) != 0 ? subnormalValue : -subnormalValue;
-        case Burst::mixed:
-        {
-            constexpr float kinds[] = { nanValue, infinity, -infinity, subnormalValue };
-            return i % 3 == 0 ? kinds[(i / 3) % 4] : audio;
-        }
+    case Burst::nan:
+        return nanValue;
+    case Burst::positiveInfinity:
+        return infinity;
+    case Burst::negativeInfinity:
+        return -infinity;
+    case Burst::subnormal:
+        return (i & 1) != 0 ? subnormalValue : -subnormalValue;
+    case Burst::mixed:
+    {
+        constexpr float kinds[] = { nanValue, infinity, -infinity, subnormalValue };
+        return i % 3 == 0 ? kinds[(i / 3) % 4] : audio;
+    }
     }
     return audio;
 }
@@ -103,7 +112,8 @@ juce::AudioBuffer<float> run (const BadInputCase& c, bool withBadValues)
                     continue;
                 const auto index = static_cast<int> (position - burstStart) + ch;
                 const auto bad = badSample (c.burst, index, slice.getSample (ch, i));
-                const auto replaced = std::isfinite (bad) && std::fpclassify (bad) != FP_SUBNORMAL ? bad : 0.0f;
+                const auto replaced =
+                    std::isfinite (bad) && std::fpclassify (bad) != FP_SUBNORMAL ? bad : 0.0f;
                 slice.setSample (ch, i, withBadValues ? bad : replaced);
             }
 
@@ -154,8 +164,8 @@ std::vector<BadInputCase> makeCases()
 {
     std::vector<BadInputCase> cases;
     for (const auto d : { Deliverable::vst2, Deliverable::clap })
-        for (const auto burst : { Burst::nan, Burst::positiveInfinity, Burst::negativeInfinity, Burst::subnormal,
-                                  Burst::mixed })
+        for (const auto burst :
+             { Burst::nan, Burst::positiveInfinity, Burst::negativeInfinity, Burst::subnormal, Burst::mixed })
         {
             cases.push_back ({ d, burst, 48000.0, 256 });
             if (soakRun)

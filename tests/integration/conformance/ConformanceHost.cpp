@@ -63,10 +63,14 @@ std::string nameOf (Signal signal)
 {
     switch (signal)
     {
-        case Signal::silence: return "Silence";
-        case Signal::noise: return "Noise";
-        case Signal::sweep: return "Sweep";
-        case Signal::dc: return "Dc";
+    case Signal::silence:
+        return "Silence";
+    case Signal::noise:
+        return "Noise";
+    case Signal::sweep:
+        return "Sweep";
+    case Signal::dc:
+        return "Dc";
     }
     return "Unknown";
 }
@@ -79,33 +83,33 @@ void fillSignal (juce::AudioBuffer<float>& buffer, int numSamples, Signal signal
         auto* out = buffer.getWritePointer (c);
         switch (signal)
         {
-            case Signal::silence:
-                std::fill (out, out + numSamples, 0.0f);
-                break;
-            case Signal::noise:
+        case Signal::silence:
+            std::fill (out, out + numSamples, 0.0f);
+            break;
+        case Signal::noise:
+        {
+            juce::Random random (noiseSeed + first * 7 + c);
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = random.nextFloat() * 2.0f - 1.0f;
+            break;
+        }
+        case Signal::sweep:
+        {
+            // Exponential sweep: phase(t) = 2 pi f0 T / ln(f1/f0) * (exp(t ln(f1/f0) / T) - 1).
+            const auto endHz = sampleRate / 2.0;
+            const auto k = std::log (endHz / sweepStartHz);
+            for (int i = 0; i < numSamples; ++i)
             {
-                juce::Random random (noiseSeed + first * 7 + c);
-                for (int i = 0; i < numSamples; ++i)
-                    out[i] = random.nextFloat() * 2.0f - 1.0f;
-                break;
+                const auto t = std::fmod (static_cast<double> (first + i) / sampleRate, sweepSeconds);
+                const auto phase = juce::MathConstants<double>::twoPi * sweepStartHz * sweepSeconds / k *
+                                   (std::exp (t * k / sweepSeconds) - 1.0);
+                out[i] = static_cast<float> (std::sin (phase));
             }
-            case Signal::sweep:
-            {
-                // Exponential sweep: phase(t) = 2 pi f0 T / ln(f1/f0) * (exp(t ln(f1/f0) / T) - 1).
-                const auto endHz = sampleRate / 2.0;
-                const auto k = std::log (endHz / sweepStartHz);
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto t = std::fmod (static_cast<double> (first + i) / sampleRate, sweepSeconds);
-                    const auto phase = juce::MathConstants<double>::twoPi * sweepStartHz * sweepSeconds / k *
-                                       (std::exp (t * k / sweepSeconds) - 1.0);
-                    out[i] = static_cast<float> (std::sin (phase));
-                }
-                break;
-            }
-            case Signal::dc:
-                std::fill (out, out + numSamples, dcLevel);
-                break;
+            break;
+        }
+        case Signal::dc:
+            std::fill (out, out + numSamples, dcLevel);
+            break;
         }
     }
 }

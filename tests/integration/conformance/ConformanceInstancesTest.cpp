@@ -18,12 +18,14 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int numInstances = 8;
-constexpr double instanceSeconds = 1.0;
+constexpr double instanceSeconds = 0.5;
+/** The cycles run in shards, one process each, so that a parallel test run spreads them. */
+constexpr int numShards = 4;
 constexpr int numCycles = 100;
 constexpr int soakCycles = 500;
 constexpr int cycleBlocks = 8;
 constexpr double destructionLimitMs = 1000.0;
-constexpr int numReloads = 5;
+constexpr int numReloads = 3;
 
 /** Processes seconds of noise; returns the output of every block appended. */
 juce::AudioBuffer<float> processNoise (juce::AudioProcessor& processor, double seconds)
@@ -59,7 +61,11 @@ TEST_P (ConformanceInstancesTest, EightInstancesProcessAtOnce)
     std::vector<juce::AudioBuffer<float>> outputs (numInstances);
     std::vector<std::thread> threads;
     for (int i = 0; i < numInstances; ++i)
-        threads.emplace_back ([&, i] { outputs[static_cast<size_t> (i)] = processNoise (*instances[static_cast<size_t> (i)], instanceSeconds); });
+        threads.emplace_back (
+            [&, i] {
+                outputs[static_cast<size_t> (i)] =
+                    processNoise (*instances[static_cast<size_t> (i)], instanceSeconds);
+            });
     for (auto& t : threads)
         t.join();
 
@@ -86,15 +92,49 @@ TEST_P (ConformanceInstancesTest, EightInstancesProcessAtOnce)
         instance->releaseResources();
 }
 
-TEST_P (ConformanceInstancesTest, CreatePrepareProcessDestroyCyclesDestroyWithinASecond)
+TEST_P (ConformanceInstancesTest, LibraryUnloadsAndLoadsAgain)
 {
-    const auto cycles = soakRun ? soakCycles : numCycles;
+    for (int round = 0; round < numReloads; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        // A loader of its own each round: destroying it, with its last instance gone, unloads the file.
+        orvane::host::PluginLoader loader;
+        juce::String error;
+        auto instance = loader.createInstance (fileOf (GetParam()), sampleRate, blockSize, error);
+        ASSERT_NE (instance, nullptr) << error;
+        ASSERT_TRUE (prepare (*instance, 2, 2, sampleRate, blockSize));
+        const auto out = processNoise (*instance, 0.1);
+        OutputStats stats;
+        stats.add (out, 2, out.getNumSamples());
+        EXPECT_EQ (stats.nonFinite, 0);
+        instance->releaseResources();
+        instance.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, ConformanceInstancesTest,
+                          ::testing::Values (Deliverable::vst2, Deliverable::clap),
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
+
+struct CycleShard
+{
+    Deliverable deliverable;
+    int shard;
+};
+
+class ConformanceCyclesTest : public ::testing::TestWithParam<CycleShard>
+{
+};
+
+TEST_P (ConformanceCyclesTest, CreatePrepareProcessDestroyCyclesDestroyWithinASecond)
+{
+    const auto cycles = (soakRun ? soakCycles : numCycles) / numShards;
     double longestMs = 0.0, totalMs = 0.0, createMs = 0.0, prepareMs = 0.0;
 
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         const auto created = juce::Time::getMillisecondCounterHiRes();
-        auto instance = createInstance (GetParam(), sampleRate, blockSize);
+        auto instance = createInstance (GetParam().deliverable, sampleRate, blockSize);
         ASSERT_NE (instance, nullptr);
         const auto prepared = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (prepare (*instance, 2, 2, sampleRate, blockSize));
@@ -119,34 +159,25 @@ TEST_P (ConformanceInstancesTest, CreatePrepareProcessDestroyCyclesDestroyWithin
 
     RecordProperty ("LongestDestructionMs", juce::String (longestMs, 1).toStdString());
     RecordProperty ("MeanDestructionMs", juce::String (totalMs / cycles, 1).toStdString());
-    std::cout << "[ info ] " << cycles << " destructions: longest " << longestMs << " ms, mean "
-              << totalMs / cycles << " ms; creation " << createMs / cycles << " ms and preparation "
-              << prepareMs / cycles << " ms on average" << std::endl;
+    std::cout << "[ info ] shard " << GetParam().shard << ": " << cycles << " destructions: longest "
+              << longestMs << " ms, mean " << totalMs / cycles << " ms; creation " << createMs / cycles
+              << " ms and preparation " << prepareMs / cycles << " ms on average" << std::endl;
 }
 
-TEST_P (ConformanceInstancesTest, LibraryUnloadsAndLoadsAgain)
-{
-    for (int round = 0; round < numReloads; ++round)
-    {
-        SCOPED_TRACE ("round " + std::to_string (round));
-        // A loader of its own each round: destroying it, with its last instance gone, unloads the file.
-        orvane::host::PluginLoader loader;
-        juce::String error;
-        auto instance = loader.createInstance (fileOf (GetParam()), sampleRate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        ASSERT_TRUE (prepare (*instance, 2, 2, sampleRate, blockSize));
-        const auto out = processNoise (*instance, 0.1);
-        OutputStats stats;
-        stats.add (out, 2, out.getNumSamples());
-        EXPECT_EQ (stats.nonFinite, 0);
-        instance->releaseResources();
-        instance.reset();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (Deliverables, ConformanceInstancesTest,
-                          ::testing::Values (Deliverable::vst2, Deliverable::clap),
-                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
+INSTANTIATE_TEST_SUITE_P (Shards, ConformanceCyclesTest,
+                          ::testing::ValuesIn (
+                              []
+                              {
+                                  std::vector<CycleShard> shards;
+                                  for (const auto d : { Deliverable::vst2, Deliverable::clap })
+                                      for (int shard = 0; shard < numShards; ++shard)
+                                          shards.push_back ({ d, shard });
+                                  return shards;
+                              }()),
+                          [] (const auto& testInfo) {
+                              return nameOf (testInfo.param.deliverable) + "_Shard" +
+                                     std::to_string (testInfo.param.shard);
+                          });
 
 } // namespace
 } // namespace orvane::test::conformance

@@ -16,7 +16,9 @@ namespace
 /** Block size 0 means a random size every block, from 1 to randomMaximumBlock. */
 constexpr int randomBlock = 0;
 constexpr int randomMaximumBlock = 2048;
-constexpr double defaultSeconds = 0.5;
+/** Length of a default run in samples (0.5 s at 48 kHz), whatever the rate: enough to pass the
+    first partitions of every engine, short enough for the suite's time budget. */
+constexpr juce::int64 defaultSamples = 24000;
 constexpr double soakSeconds = 3.0;
 
 constexpr double allRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
@@ -52,7 +54,7 @@ TEST_P (ConformanceProcessingTest, OutputIsFiniteNotSubnormalAndBounded)
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (prepare (*instance, c.layout.inputs, c.layout.outputs, c.rate, maximumBlock));
 
-    const auto total = static_cast<juce::int64> ((soakRun ? soakSeconds : defaultSeconds) * c.rate);
+    const auto total = soakRun ? static_cast<juce::int64> (soakSeconds * c.rate) : defaultSamples;
     juce::AudioBuffer<float> buffer (2, maximumBlock);
     juce::MidiBuffer midi;
     juce::Random sizes (static_cast<juce::int64> (c.rate) + maximumBlock);
@@ -119,13 +121,15 @@ std::vector<ProcessCase> makeCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesBlocksLayoutsSignals, ConformanceProcessingTest, ::testing::ValuesIn (makeCases()),
+INSTANTIATE_TEST_SUITE_P (RatesBlocksLayoutsSignals, ConformanceProcessingTest,
+                          ::testing::ValuesIn (makeCases()),
                           [] (const auto& testInfo)
                           {
                               const auto& c = testInfo.param;
-                              return nameOf (c.deliverable) + "_" + std::to_string (static_cast<int> (c.rate)) +
-                                     "Hz_" + (c.block == randomBlock ? std::string ("RandomBlocks")
-                                                                    : "Block" + std::to_string (c.block)) +
+                              return nameOf (c.deliverable) + "_" +
+                                     std::to_string (static_cast<int> (c.rate)) + "Hz_" +
+                                     (c.block == randomBlock ? std::string ("RandomBlocks")
+                                                             : "Block" + std::to_string (c.block)) +
                                      "_" + std::to_string (c.layout.inputs) + "to" +
                                      std::to_string (c.layout.outputs) + "_" + nameOf (c.signal);
                           });

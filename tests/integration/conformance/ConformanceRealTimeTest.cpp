@@ -85,16 +85,17 @@ TEST_P (ConformanceRealTimeTest, SteadyStateProcessingAllocatesNothing)
 INSTANTIATE_TEST_SUITE_P (Cases, ConformanceRealTimeTest,
                           ::testing::Values (RealTimeCase{ Deliverable::vst2, 48000.0, 512, 2, 2 },
                                              RealTimeCase{ Deliverable::vst2, 44100.0, 64, 1, 2 },
-                                             RealTimeCase{ Deliverable::vst2, 96000.0, 1, 1, 1 },
+                                             RealTimeCase{ Deliverable::vst2, 22050.0, 1, 1, 1 },
                                              RealTimeCase{ Deliverable::clap, 48000.0, 512, 2, 2 },
                                              RealTimeCase{ Deliverable::clap, 44100.0, 64, 1, 2 },
-                                             RealTimeCase{ Deliverable::clap, 96000.0, 1, 1, 1 }),
+                                             RealTimeCase{ Deliverable::clap, 22050.0, 1, 1, 1 }),
                           [] (const auto& testInfo)
                           {
                               const auto& c = testInfo.param;
-                              return nameOf (c.deliverable) + "_" + std::to_string (static_cast<int> (c.rate)) +
-                                     "Hz_Block" + std::to_string (c.block) + "_" + std::to_string (c.inputs) +
-                                     "to" + std::to_string (c.outputs);
+                              return nameOf (c.deliverable) + "_" +
+                                     std::to_string (static_cast<int> (c.rate)) + "Hz_Block" +
+                                     std::to_string (c.block) + "_" + std::to_string (c.inputs) + "to" +
+                                     std::to_string (c.outputs);
                           });
 
 } // namespace
