@@ -209,13 +209,19 @@ std::vector<TrafficCase> makeCases()
     return cases;
 }
 
+/** The case's name, for test names and for gtest's printing of parameters. */
+std::string nameOf (const TrafficCase& c)
+{
+    return nameOf (c.deliverable) + "_" + nameOf (c.traffic) + "_Block" + std::to_string (c.block);
+}
+
+void PrintTo (const TrafficCase& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
 INSTANTIATE_TEST_SUITE_P (Traffic, ConformanceAutomationTest, ::testing::ValuesIn (makeCases()),
-                          [] (const auto& testInfo)
-                          {
-                              const auto& c = testInfo.param;
-                              return nameOf (c.deliverable) + "_" + nameOf (c.traffic) + "_Block" +
-                                     std::to_string (c.block);
-                          });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 } // namespace
 } // namespace orvane::test::conformance

@@ -180,14 +180,20 @@ std::vector<BadInputCase> makeCases()
     return cases;
 }
 
+/** The case's name, for test names and for gtest's printing of parameters. */
+std::string nameOf (const BadInputCase& c)
+{
+    return nameOf (c.deliverable) + "_" + nameOf (c.burst) + "_" +
+           std::to_string (static_cast<int> (c.rate)) + "Hz_Block" + std::to_string (c.block);
+}
+
+void PrintTo (const BadInputCase& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
 INSTANTIATE_TEST_SUITE_P (Bursts, ConformanceBadInputTest, ::testing::ValuesIn (makeCases()),
-                          [] (const auto& testInfo)
-                          {
-                              const auto& c = testInfo.param;
-                              return nameOf (c.deliverable) + "_" + nameOf (c.burst) + "_" +
-                                     std::to_string (static_cast<int> (c.rate)) + "Hz_Block" +
-                                     std::to_string (c.block);
-                          });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 } // namespace
 } // namespace orvane::test::conformance

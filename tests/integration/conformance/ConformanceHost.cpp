@@ -30,6 +30,11 @@ std::string nameOf (Deliverable deliverable)
     return deliverable == Deliverable::vst2 ? "Vst2" : "Clap";
 }
 
+void PrintTo (Deliverable deliverable, std::ostream* os)
+{
+    *os << nameOf (deliverable);
+}
+
 juce::File fileOf (Deliverable deliverable)
 {
     return juce::File (deliverable == Deliverable::vst2 ? ORVANE_VST2_PLUGIN_FILE : ORVANE_CLAP_PLUGIN_FILE);

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace orvane::test::conformance
@@ -20,6 +21,9 @@ enum class Deliverable
 
 /** "Vst2" or "Clap", for test names. */
 std::string nameOf (Deliverable deliverable);
+
+/** Prints the deliverable's name, for gtest's printing of parameters. */
+void PrintTo (Deliverable deliverable, std::ostream* os);
 
 /** The deliverable's file. */
 juce::File fileOf (Deliverable deliverable);

@@ -164,6 +164,17 @@ TEST_P (ConformanceCyclesTest, CreatePrepareProcessDestroyCyclesDestroyWithinASe
               << " ms and preparation " << prepareMs / cycles << " ms on average" << std::endl;
 }
 
+/** The case's name, for test names and for gtest's printing of parameters. */
+std::string nameOf (const CycleShard& c)
+{
+    return nameOf (c.deliverable) + "_Shard" + std::to_string (c.shard);
+}
+
+void PrintTo (const CycleShard& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
 INSTANTIATE_TEST_SUITE_P (Shards, ConformanceCyclesTest,
                           ::testing::ValuesIn (
                               []
@@ -174,10 +185,7 @@ INSTANTIATE_TEST_SUITE_P (Shards, ConformanceCyclesTest,
                                           shards.push_back ({ d, shard });
                                   return shards;
                               }()),
-                          [] (const auto& testInfo) {
-                              return nameOf (testInfo.param.deliverable) + "_Shard" +
-                                     std::to_string (testInfo.param.shard);
-                          });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 } // namespace
 } // namespace orvane::test::conformance

@@ -121,18 +121,23 @@ std::vector<ProcessCase> makeCases()
     return cases;
 }
 
+/** The case's name, for test names and for gtest's printing of parameters. */
+std::string nameOf (const ProcessCase& c)
+{
+    return nameOf (c.deliverable) + "_" + std::to_string (static_cast<int> (c.rate)) + "Hz_" +
+           (c.block == randomBlock ? std::string ("RandomBlocks") : "Block" + std::to_string (c.block)) +
+           "_" + std::to_string (c.layout.inputs) + "to" + std::to_string (c.layout.outputs) + "_" +
+           nameOf (c.signal);
+}
+
+void PrintTo (const ProcessCase& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
 INSTANTIATE_TEST_SUITE_P (RatesBlocksLayoutsSignals, ConformanceProcessingTest,
                           ::testing::ValuesIn (makeCases()),
-                          [] (const auto& testInfo)
-                          {
-                              const auto& c = testInfo.param;
-                              return nameOf (c.deliverable) + "_" +
-                                     std::to_string (static_cast<int> (c.rate)) + "Hz_" +
-                                     (c.block == randomBlock ? std::string ("RandomBlocks")
-                                                             : "Block" + std::to_string (c.block)) +
-                                     "_" + std::to_string (c.layout.inputs) + "to" +
-                                     std::to_string (c.layout.outputs) + "_" + nameOf (c.signal);
-                          });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 } // namespace
 } // namespace orvane::test::conformance

@@ -82,6 +82,18 @@ TEST_P (ConformanceRealTimeTest, SteadyStateProcessingAllocatesNothing)
     instance->releaseResources();
 }
 
+/** The case's name, for test names and for gtest's printing of parameters. */
+std::string nameOf (const RealTimeCase& c)
+{
+    return nameOf (c.deliverable) + "_" + std::to_string (static_cast<int> (c.rate)) + "Hz_Block" +
+           std::to_string (c.block) + "_" + std::to_string (c.inputs) + "to" + std::to_string (c.outputs);
+}
+
+void PrintTo (const RealTimeCase& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
 INSTANTIATE_TEST_SUITE_P (Cases, ConformanceRealTimeTest,
                           ::testing::Values (RealTimeCase{ Deliverable::vst2, 48000.0, 512, 2, 2 },
                                              RealTimeCase{ Deliverable::vst2, 44100.0, 64, 1, 2 },
@@ -89,14 +101,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, ConformanceRealTimeTest,
                                              RealTimeCase{ Deliverable::clap, 48000.0, 512, 2, 2 },
                                              RealTimeCase{ Deliverable::clap, 44100.0, 64, 1, 2 },
                                              RealTimeCase{ Deliverable::clap, 22050.0, 1, 1, 1 }),
-                          [] (const auto& testInfo)
-                          {
-                              const auto& c = testInfo.param;
-                              return nameOf (c.deliverable) + "_" +
-                                     std::to_string (static_cast<int> (c.rate)) + "Hz_Block" +
-                                     std::to_string (c.block) + "_" + std::to_string (c.inputs) + "to" +
-                                     std::to_string (c.outputs);
-                          });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 } // namespace
 } // namespace orvane::test::conformance

@@ -81,17 +81,24 @@ TEST_P (ConformanceStateTest, SavingIsDeterministicAndSurvivesAReload)
     second->releaseResources();
 }
 
+/** The case's name, for test names and for gtest's printing of parameters. */
+std::string nameOf (const StateCase& c)
+{
+    return nameOf (c.deliverable) + (c.seed == 0 ? "_Defaults" : "_Random" + std::to_string (c.seed)) +
+           (c.processBeforeSaving ? "_AfterProcessing" : "");
+}
+
+void PrintTo (const StateCase& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
 INSTANTIATE_TEST_SUITE_P (
     States, ConformanceStateTest,
     ::testing::Values (StateCase{ Deliverable::vst2, 0, false }, StateCase{ Deliverable::vst2, 11, false },
                        StateCase{ Deliverable::vst2, 12, true }, StateCase{ Deliverable::clap, 0, false },
                        StateCase{ Deliverable::clap, 11, false }, StateCase{ Deliverable::clap, 12, true }),
-    [] (const auto& testInfo)
-    {
-        const auto& c = testInfo.param;
-        return nameOf (c.deliverable) + (c.seed == 0 ? "_Defaults" : "_Random" + std::to_string (c.seed)) +
-               (c.processBeforeSaving ? "_AfterProcessing" : "");
-    });
+    [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 } // namespace
 } // namespace orvane::test::conformance
