@@ -7,6 +7,7 @@
 #include "plugin/processor/TripSpeedText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -44,6 +45,20 @@ float softClipSample (float x) noexcept
     return static_cast<float> (numerator / denominator);
 }
 
+/** Replaces samples no signal can hold (NaN, infinities) and subnormal ones by silence, in place.
+    A single NaN or infinity fed into the convolution engines or the recursive filters would stay in
+    their state for good and silence (or poison) every later block; a subnormal would only cost time. */
+void replaceInvalidSamples (float* samples, int numSamples) noexcept
+{
+    constexpr auto smallest = std::numeric_limits<float>::min();
+    constexpr auto largest = std::numeric_limits<float>::max();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto magnitude = std::abs (samples[i]);
+        samples[i] = magnitude >= smallest && magnitude <= largest ? samples[i] : 0.0f;
+    }
+}
+
 /** One step of a filter's first channel, advancing its smoothers only while they move. */
 float filterSample (zarnik::BiquadFilter& filter, float x) noexcept
 {
@@ -65,6 +80,8 @@ void OrvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     for (auto c = juce::jmin (ins, 2); c < outs; ++c)
         buffer.clear (c, 0, numSamples);
+    for (int c = 0; c < juce::jmin (ins, buffer.getNumChannels()); ++c)
+        replaceInvalidSamples (buffer.getWritePointer (c), numSamples);
 
     readHostPosition();
     if (tripSync->isOn())
