@@ -4,13 +4,16 @@
 // input with the same three stereo responses ("Lo" set, decoded from the embedded files and brought
 // to 48 kHz), zero latency with the smallest partition equal to the block.
 //
-// Feeding is unpaced: blocks follow each other as fast as the process allows. The CPU time counted
-// is that of every thread of the process (getrusage RUSAGE_SELF) from the first measured block to
-// the last; loading, the wait for the engines to settle and a short warm-up come before it. Both
-// contenders wait for their background work where it must be done (zita-convolver in synchronous
-// mode, the engines at a tail-block boundary), so no work is skipped. "worst" is the longest wall
-// time of one block call over the block's period; unpaced, it includes those waits, which feeding
-// in real time would mostly hide, so it is an upper bound.
+// CPU: feeding is unpaced, blocks follow each other as fast as the process allows. The CPU time
+// counted is that of every thread of the process (getrusage RUSAGE_SELF) from the first measured
+// block to the last; loading, the wait for the engines to settle and a short warm-up come before
+// it. Both contenders wait for their background work where it must be done (zita-convolver in
+// synchronous mode, the engines at a tail-block boundary), so no work is skipped.
+//
+// Worst block: a second, real-time paced run of the effect (a fresh instance, 20 s, one block per
+// period as a host's audio thread feeds it, at normal priority) gives the longest wall time of one
+// processBlock call over the block's period. Unpaced, a block that waits for a background job
+// would count that job's remaining time, which real-time feeding leaves it to do in the gaps.
 //
 // Usage: orvane-bench-plugin (no arguments). The last six lines are the result:
 //   plugin block=<N> setting=<default|all> ours=<cpu s per s> reference=<cpu s per s>
@@ -40,6 +43,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr double measureSeconds = 60.0;
 constexpr double warmUpSeconds = 2.0;
+constexpr double pacedSeconds = 20.0;
 constexpr int blockSizes[] = { 64, 256, 1024 };
 constexpr int numPaths = OrvaneAudioProcessor::numPaths;
 constexpr int settleSleepMs = 5;
@@ -274,15 +278,17 @@ public:
         return block;
     }
 
-    Result run (Contender& contender)
+    /** Warms up unpaced, then feeds `seconds` of audio, unpaced or one block per period. */
+    Result run (Contender& contender, double seconds, bool paced)
     {
         for (long b = 0; b < (long)(warmUpSeconds * sampleRate / blockSize); ++b)
             contender.process (next());
 
         const auto period = (double)blockSize / sampleRate;
-        const auto blocks = (long)(measureSeconds * sampleRate / blockSize);
+        const auto blocks = (long)(seconds * sampleRate / blockSize);
         Result result;
         const auto cpuStart = processCpuSeconds();
+        auto deadline = std::chrono::steady_clock::now();
 
         for (long b = 0; b < blocks; ++b)
         {
@@ -291,6 +297,13 @@ public:
             contender.process (channels);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             result.worstFraction = std::max (result.worstFraction, elapsed.count() / period);
+
+            if (paced)
+            {
+                deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                    std::chrono::duration<double> (period));
+                std::this_thread::sleep_until (deadline);
+            }
         }
 
         result.cpuPerSecond = (processCpuSeconds() - cpuStart) / ((double)blocks * blockSize / sampleRate);
@@ -303,14 +316,14 @@ private:
     juce::AudioBuffer<float> input, block;
 };
 
-Result measurePlugin (Setting setting, int blockSize)
+Result measurePlugin (Setting setting, int blockSize, double seconds, bool paced)
 {
     Plugin plugin (setting, blockSize);
     while (!plugin.isSettled())
         std::this_thread::sleep_for (std::chrono::milliseconds (settleSleepMs));
 
     Feeder feeder (blockSize);
-    return feeder.run (plugin);
+    return feeder.run (plugin, seconds, paced);
 }
 
 } // namespace
@@ -324,7 +337,9 @@ int main()
     for (size_t path = 0; path < responses.size(); ++path)
         std::printf ("response %zu: %d samples at 48 kHz, %d channels\n", path,
                      responses[path].getNumSamples(), responses[path].getNumChannels());
-    std::printf ("feeding: unpaced; %.0f s of stereo noise per run, CPU of all threads\n", measureSeconds);
+    std::printf (
+        "CPU: %.0f s of stereo noise per run, unpaced, all threads; worst block: %.0f s paced in real time\n",
+        measureSeconds, pacedSeconds);
     std::fflush (stdout);
 
     struct Line
@@ -342,7 +357,7 @@ int main()
         double reference = 0.0;
         {
             Reference contender (responses, blockSize);
-            const auto result = feeder.run (contender);
+            const auto result = feeder.run (contender, measureSeconds, false);
             reference = result.cpuPerSecond;
             std::printf ("reference block=%d cpu=%.5f worst=%.4f\n", blockSize, reference,
                          result.worstFraction);
@@ -351,9 +366,11 @@ int main()
 
         for (const auto setting : { Setting::defaults, Setting::everything })
         {
-            const auto ours = measurePlugin (setting, blockSize);
-            std::printf ("measured block=%d setting=%s cpu=%.5f worst=%.4f\n", blockSize, nameOf (setting),
-                         ours.cpuPerSecond, ours.worstFraction);
+            auto ours = measurePlugin (setting, blockSize, measureSeconds, false);
+            const auto unpacedWorst = ours.worstFraction;
+            ours.worstFraction = measurePlugin (setting, blockSize, pacedSeconds, true).worstFraction;
+            std::printf ("measured block=%d setting=%s cpu=%.5f worst unpaced=%.4f worst paced=%.4f\n",
+                         blockSize, nameOf (setting), ours.cpuPerSecond, unpacedWorst, ours.worstFraction);
             std::fflush (stdout);
             lines.push_back ({ blockSize, setting, ours, reference });
         }
