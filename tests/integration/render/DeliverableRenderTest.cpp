@@ -8,10 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <tuple>
 
 namespace orvane::test::render
 {
+
+void PrintTo (Deliverable deliverable, std::ostream* os)
+{
+    *os << nameOf (deliverable);
+}
+
+void PrintTo (Layout layout, std::ostream* os)
+{
+    *os << (layout == Layout::stereo ? "stereo" : "mono to stereo");
+}
 
 namespace
 {
@@ -50,6 +61,11 @@ enum class Setting
 };
 
 using RenderCase = std::tuple<Deliverable, Layout, Setting>;
+
+void PrintTo (Setting setting, std::ostream* os)
+{
+    *os << (setting == Setting::defaults ? "defaults" : "every switch on");
+}
 
 } // namespace
 
@@ -142,6 +158,9 @@ TEST_P (DeliverableChoices, EveryTwoChoicesSoundClearlyDifferent)
             render (deliverable, Layout::stereo, { { choices.parameter, value } }, loop.audio);
         ASSERT_EQ (output.getNumSamples(), loop.audio.getNumSamples()) << label;
         ASSERT_TRUE (isFinite (output)) << label;
+        EXPECT_GT (rmsDb (output, loop.endOfLastHit, loop.endOfLastHit + static_cast<int> (renderRate)),
+                   tailFloorDb)
+            << label << ": no tail";
         bandLevels.push_back (octaveBandLevelsDb (output, 0, output.getNumSamples()));
         tailBandLevels.push_back (octaveBandLevelsDb (output, loop.endOfLastHit, output.getNumSamples()));
     }
