@@ -1,0 +1,384 @@
+// orvane-bench-plugin: the CPU cost of the whole effect, OrvaneAudioProcessor run directly, on 60 s
+// of stereo noise at 48 kHz, with the default settings and with all three paths and every stage on,
+// at host blocks of 64, 256 and 1024 samples; side by side with zita-convolver convolving the same
+// input with the same three stereo responses ("Lo" set, decoded from the embedded files and brought
+// to 48 kHz), zero latency with the smallest partition equal to the block.
+//
+// CPU: feeding is unpaced, blocks follow each other as fast as the process allows. The CPU time
+// counted is that of every thread of the process (getrusage RUSAGE_SELF) from the first measured
+// block to the last; loading, the wait for the engines to settle and a short warm-up come before
+// it. Both contenders wait for their background work where it must be done (zita-convolver in
+// synchronous mode, the engines at a tail-block boundary), so no work is skipped.
+//
+// Worst block: a second, real-time paced run of the effect (a fresh instance, 20 s, one block per
+// period as a host's audio thread feeds it, at normal priority) gives the longest wall time of one
+// processBlock call over the block's period. Unpaced, a block that waits for a background job
+// would count that job's remaining time, which real-time feeding leaves it to do in the gaps.
+//
+// Usage: orvane-bench-plugin (no arguments). The last six lines are the result:
+//   plugin block=<N> setting=<default|all> ours=<cpu s per s> reference=<cpu s per s>
+//   ratio=<ours/reference> worst=<fraction of period>
+
+#include "plugin/processor/OrvaneAudioProcessor.h"
+
+#include <zita-convolver.h>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr double measureSeconds = 60.0;
+constexpr double warmUpSeconds = 2.0;
+constexpr double pacedSeconds = 20.0;
+constexpr int blockSizes[] = { 64, 256, 1024 };
+constexpr int numPaths = OrvaneAudioProcessor::numPaths;
+constexpr int settleSleepMs = 5;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1.0e-6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+/** The processor reads and may write its settings files: give it a folder of its own. */
+class PrivateUserFolders
+{
+public:
+    PrivateUserFolders()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            std::perror ("mkdtemp");
+            std::exit (EXIT_FAILURE);
+        }
+        root = pattern;
+        std::filesystem::create_directories (root / "xdg");
+        std::filesystem::create_directories (root / "home");
+        setenv ("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+        setenv ("HOME", (root / "home").c_str(), 1);
+    }
+
+    ~PrivateUserFolders()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root, ignored);
+    }
+
+private:
+    std::filesystem::path root;
+};
+
+/** One stereo contender, processing in place. */
+class Contender
+{
+public:
+    virtual ~Contender() = default;
+    virtual void process (juce::AudioBuffer<float>& block) = 0;
+};
+
+//==============================================================================
+enum class Setting
+{
+    defaults,
+    everything
+};
+
+const char* nameOf (Setting setting)
+{
+    return setting == Setting::defaults ? "default" : "all";
+}
+
+class Plugin final : public Contender
+{
+public:
+    Plugin (Setting setting, int blockSize)
+    {
+        if (setting == Setting::everything)
+        {
+            // The three paths are on by default; this turns on every other stage.
+            for (auto* parameter : { processor.chain1, processor.chain2, processor.pillow, processor.howl,
+                                     processor.softClip, processor.tripEnable })
+                parameter->setValueNotifyingHost (1.0f);
+            processor.modulation->setValueNotifyingHost (0.5f);
+            processor.drive->setValueNotifyingHost (0.5f);
+        }
+
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** True once no worker thread and no engine build is running. */
+    bool isSettled() const
+    {
+        if (processor.thread1.isThreadRunning() || processor.thread2.isThreadRunning())
+            return false;
+        for (const auto& path : processor.engines)
+            for (const auto& engine : path)
+                if (engine.isBuilding() || engine.isReshapeJobRunning())
+                    return false;
+        return true;
+    }
+
+    void process (juce::AudioBuffer<float>& block) override { processor.processBlock (block, midi); }
+
+    OrvaneAudioProcessor processor;
+    juce::MidiBuffer midi;
+};
+
+//==============================================================================
+/** The three "Lo" responses as the engines get them: decoded and brought to the host rate. */
+std::vector<juce::AudioBuffer<float>> decodeResponses()
+{
+    const auto shared = SharedData::getInstance();
+    juce::FlacAudioFormat flac;
+    std::vector<juce::AudioBuffer<float>> responses;
+
+    for (int path = 0; path < numPaths; ++path)
+    {
+        // Ordered path by path, "Lo" before "Hi".
+        const auto& descriptor = shared->impulseResponses[(size_t)(2 * path)];
+        std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (
+            new juce::MemoryInputStream (descriptor.data, (size_t)descriptor.size, false), true));
+        if (reader == nullptr)
+        {
+            std::fprintf (stderr, "response %d could not be decoded\n", path);
+            std::exit (EXIT_FAILURE);
+        }
+
+        const auto length = (int)reader->lengthInSamples;
+        juce::AudioBuffer<float> decoded (2, length);
+        reader->read (&decoded, 0, length, 0, true, true);
+
+        const auto ratio = reader->sampleRate / sampleRate;
+        const auto outLength = (int)std::ceil ((double)length / ratio);
+        juce::AudioBuffer<float> atHostRate (2, outLength);
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::LagrangeInterpolator interpolator;
+            interpolator.process (ratio, decoded.getReadPointer (c), atHostRate.getWritePointer (c),
+                                  outLength, length, 0);
+        }
+        responses.push_back (std::move (atHostRate));
+    }
+    return responses;
+}
+
+/** zita-convolver with the three stereo responses: left into outputs 0, 2, 4 and right into 1, 3,
+    5, summed per side, as the effect sums its three paths. */
+class Reference final : public Contender
+{
+public:
+    Reference (const std::vector<juce::AudioBuffer<float>>& responses, int blockSize)
+    {
+        unsigned longest = 0;
+        for (const auto& response : responses)
+            longest = std::max (longest, (unsigned)response.getNumSamples());
+
+        if (convolver.configure (2, 2 * numPaths, longest, (unsigned)blockSize, (unsigned)blockSize,
+                                 Convproc::MAXPART, 0.5f) != 0)
+            fail();
+
+        for (int path = 0; path < numPaths; ++path)
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& response = responses[(size_t)path];
+                if (convolver.impdata_create ((unsigned)c, (unsigned)(2 * path + c), 1,
+                                              const_cast<float*> (response.getReadPointer (c)), 0,
+                                              response.getNumSamples()) != 0)
+                    fail();
+            }
+
+        if (convolver.start_process (0, SCHED_OTHER) != 0)
+            fail();
+    }
+
+    ~Reference() override
+    {
+        convolver.stop_process();
+        while (!convolver.check_stop())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        convolver.cleanup();
+    }
+
+    void process (juce::AudioBuffer<float>& block) override
+    {
+        const auto n = block.getNumSamples();
+        for (unsigned c = 0; c < 2; ++c)
+            std::copy_n (block.getReadPointer ((int)c), n, convolver.inpdata (c));
+
+        // Synchronous: unpaced, the background levels are waited for instead of skipped.
+        convolver.process (true);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* out = block.getWritePointer (c);
+            std::copy_n (convolver.outdata ((unsigned)c), n, out);
+            for (int path = 1; path < numPaths; ++path)
+                juce::FloatVectorOperations::add (out, convolver.outdata ((unsigned)(2 * path + c)), n);
+        }
+    }
+
+private:
+    static void fail()
+    {
+        std::fprintf (stderr, "zita-convolver could not be configured\n");
+        std::exit (EXIT_FAILURE);
+    }
+
+    Convproc convolver;
+};
+
+//==============================================================================
+struct Result
+{
+    double cpuPerSecond = 0.0;
+    double worstFraction = 0.0;
+};
+
+class Feeder
+{
+public:
+    explicit Feeder (int blockSizeToUse)
+        : blockSize (blockSizeToUse)
+        , input (2, (int)sampleRate)
+        , block (2, blockSizeToUse)
+    {
+        std::mt19937 generator (77);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, noise (generator));
+    }
+
+    /** Copies the next block of the (looping) noise into the block buffer. */
+    juce::AudioBuffer<float>& next()
+    {
+        if (position + blockSize > input.getNumSamples())
+            position = 0;
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, position, blockSize);
+        position += blockSize;
+        return block;
+    }
+
+    /** Warms up unpaced, then feeds `seconds` of audio, unpaced or one block per period. */
+    Result run (Contender& contender, double seconds, bool paced)
+    {
+        for (long b = 0; b < (long)(warmUpSeconds * sampleRate / blockSize); ++b)
+            contender.process (next());
+
+        const auto period = (double)blockSize / sampleRate;
+        const auto blocks = (long)(seconds * sampleRate / blockSize);
+        Result result;
+        const auto cpuStart = processCpuSeconds();
+        auto deadline = std::chrono::steady_clock::now();
+
+        for (long b = 0; b < blocks; ++b)
+        {
+            auto& channels = next();
+            const auto start = std::chrono::steady_clock::now();
+            contender.process (channels);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            result.worstFraction = std::max (result.worstFraction, elapsed.count() / period);
+
+            if (paced)
+            {
+                deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                    std::chrono::duration<double> (period));
+                std::this_thread::sleep_until (deadline);
+            }
+        }
+
+        result.cpuPerSecond = (processCpuSeconds() - cpuStart) / ((double)blocks * blockSize / sampleRate);
+        return result;
+    }
+
+private:
+    int blockSize;
+    int position = 0;
+    juce::AudioBuffer<float> input, block;
+};
+
+Result measurePlugin (Setting setting, int blockSize, double seconds, bool paced)
+{
+    Plugin plugin (setting, blockSize);
+    while (!plugin.isSettled())
+        std::this_thread::sleep_for (std::chrono::milliseconds (settleSleepMs));
+
+    Feeder feeder (blockSize);
+    return feeder.run (plugin, seconds, paced);
+}
+
+} // namespace
+
+int main()
+{
+    const PrivateUserFolders folders;
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    const auto responses = decodeResponses();
+    for (size_t path = 0; path < responses.size(); ++path)
+        std::printf ("response %zu: %d samples at 48 kHz, %d channels\n", path,
+                     responses[path].getNumSamples(), responses[path].getNumChannels());
+    std::printf (
+        "CPU: %.0f s of stereo noise per run, unpaced, all threads; worst block: %.0f s paced in real time\n",
+        measureSeconds, pacedSeconds);
+    std::fflush (stdout);
+
+    struct Line
+    {
+        int block;
+        Setting setting;
+        Result ours;
+        double reference;
+    };
+    std::vector<Line> lines;
+
+    for (const auto blockSize : blockSizes)
+    {
+        Feeder feeder (blockSize);
+        double reference = 0.0;
+        {
+            Reference contender (responses, blockSize);
+            const auto result = feeder.run (contender, measureSeconds, false);
+            reference = result.cpuPerSecond;
+            std::printf ("reference block=%d cpu=%.5f worst=%.4f\n", blockSize, reference,
+                         result.worstFraction);
+            std::fflush (stdout);
+        }
+
+        for (const auto setting : { Setting::defaults, Setting::everything })
+        {
+            auto ours = measurePlugin (setting, blockSize, measureSeconds, false);
+            const auto unpacedWorst = ours.worstFraction;
+            ours.worstFraction = measurePlugin (setting, blockSize, pacedSeconds, true).worstFraction;
+            std::printf ("measured block=%d setting=%s cpu=%.5f worst unpaced=%.4f worst paced=%.4f\n",
+                         blockSize, nameOf (setting), ours.cpuPerSecond, unpacedWorst, ours.worstFraction);
+            std::fflush (stdout);
+            lines.push_back ({ blockSize, setting, ours, reference });
+        }
+    }
+
+    for (const auto& line : lines)
+        std::printf ("plugin block=%d setting=%s ours=%.5f reference=%.5f ratio=%.3f worst=%.4f\n",
+                     line.block, nameOf (line.setting), line.ours.cpuPerSecond, line.reference,
+                     line.ours.cpuPerSecond / line.reference, line.ours.worstFraction);
+    return 0;
+}
