@@ -67,4 +67,8 @@ target_link_libraries(orvane_juce PUBLIC PkgConfig::ORVANE_SYSTEM_LIBS Threads::
 # Warning level for the project's own code (JUCE's module sources are compiled without it).
 add_library(orvane_warnings INTERFACE)
 target_link_libraries(orvane_warnings INTERFACE juce::juce_recommended_warning_flags)
-target_compile_options(orvane_warnings INTERFACE -Werror)
+# The gcc builds hold warnings as errors. A fuzzing build uses clang, whose recommended set warns of
+# more (field shadowing among them); there they are shown but do not stop the build.
+if(NOT ORVANE_FUZZ)
+    target_compile_options(orvane_warnings INTERFACE -Werror)
+endif()

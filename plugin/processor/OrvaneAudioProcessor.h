@@ -88,6 +88,11 @@ public:
         set too. Text that holds no state element changes nothing. Message thread. */
     void pasteStateFromClipboard();
 
+    /** Applies a state element held by text, as a paste does: "Bypass" and locked parameters are
+        set too. Text that is not valid UTF-8, is larger than a megabyte or holds no state element
+        changes nothing. Message thread. */
+    void applyStateText (const juce::String& text);
+
     /** Writes the state as a preset file. Only files inside the presets folder are written; the
         result fails, with a text for the user, when the file cannot be written or read back.
         Message thread. */

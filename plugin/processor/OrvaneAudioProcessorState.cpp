@@ -2,7 +2,9 @@
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -27,17 +29,58 @@ juce::String getParameterId (juce::AudioProcessorParameter& parameter)
     return parameter.getName (parameterNameLength).removeCharacters (" ");
 }
 
-/** The start of a file as text, or an empty string when it cannot be read. */
-juce::String readFileStart (const juce::File& file)
+/** Whether the first markerSearchBytes bytes of a file hold text (ASCII). The bytes are searched
+    as they are: they need not be valid UTF-8, and the cut may fall inside a character. */
+bool fileStartContains (const juce::File& file, const char* text)
 {
     juce::FileInputStream in (file);
     if (!in.openedOk() || in.getTotalLength() <= 0)
-        return {};
+        return false;
 
     juce::MemoryBlock start;
     if (in.readIntoMemoryBlock (start, markerSearchBytes) == 0)
-        return {};
-    return start.toString();
+        return false;
+
+    const auto* begin = static_cast<const char*> (start.getData());
+    const auto* end = begin + start.getSize();
+    return std::search (begin, end, text, text + std::strlen (text)) != end;
+}
+
+/** The element held by UTF-8 text of at most maxBytes bytes (ending earlier at a zero byte), or
+    null. Text that is too large or not valid UTF-8 gives null without being parsed: JUCE's
+    character iteration trusts the lead byte of each character, so a truncated one would carry the
+    parser past the end of the text. */
+std::unique_ptr<juce::XmlElement> parseUtf8Xml (const char* text, size_t maxBytes)
+{
+    const auto numBytes = ::strnlen (text, maxBytes);
+    if (numBytes == 0 || numBytes > static_cast<size_t> (largestStateBytes))
+        return nullptr;
+
+    const auto length = static_cast<int> (numBytes);
+    if (!juce::CharPointer_UTF8::isValidString (text, length))
+        return nullptr;
+
+    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, length));
+}
+
+/** The element of a host state block as copyXmlToBinary writes it: the magic number and the text
+    length (32-bit little-endian each), then the text. Null for anything else. */
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8;
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerBytes ||
+        juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (textLength <= 0)
+        return nullptr;
+
+    return parseUtf8Xml (bytes + headerBytes,
+                         static_cast<size_t> (juce::jmin (sizeInBytes - headerBytes, textLength)));
 }
 
 /** A normalised value read from a state attribute, made legal: absent or non-finite values give the
@@ -113,11 +156,8 @@ void OrvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
     // A block of another product, or no XML at all, leaves this instance exactly as it was.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (getStateTag()))
         return;
 
@@ -140,11 +180,14 @@ void OrvaneAudioProcessor::copyStateToClipboard()
 
 void OrvaneAudioProcessor::pasteStateFromClipboard()
 {
-    const auto text = juce::SystemClipboard::getTextFromClipboard();
-    if (text.getNumBytesAsUTF8() > static_cast<size_t> (largestStateBytes))
-        return;
+    applyStateText (juce::SystemClipboard::getTextFromClipboard());
+}
 
-    const auto xml = juce::XmlDocument::parse (text);
+void OrvaneAudioProcessor::applyStateText (const juce::String& text)
+{
+    // The text's bytes are not trusted to be valid UTF-8 (the clipboard's owner chose them).
+    const auto* raw = text.toRawUTF8();
+    const auto xml = parseUtf8Xml (raw, std::strlen (raw));
     applyStateXml (xml.get(), false);
 }
 
@@ -175,7 +218,7 @@ juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file)
     const auto xml = createStateXml();
     const auto written = xml->writeTo (file);
 
-    if (!written || !readFileStart (file).contains (presetSaveMarker))
+    if (!written || !fileStartContains (file, presetSaveMarker))
         return juce::Result::fail ("The preset could not be saved to\n" + file.getFullPathName() +
                                    "\nCheck that the folder exists and can be written to.");
 
@@ -192,10 +235,24 @@ void OrvaneAudioProcessor::loadPresetFile (const juce::String& path)
     const juce::File file (path);
     if (!file.existsAsFile() || file.getSize() > largestStateBytes)
         return;
-    if (!readFileStart (file).contains (presetLoadMarker))
+    if (!fileStartContains (file, presetLoadMarker))
         return;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    juce::MemoryBlock content;
+    if (!file.loadFileAsData (content))
+        return;
+
+    // A byte-order mark may open a UTF-8 file; it is not part of the text.
+    constexpr unsigned char utf8Mark[] = { 0xef, 0xbb, 0xbf };
+    const auto* text = static_cast<const char*> (content.getData());
+    auto numBytes = content.getSize();
+    if (numBytes >= sizeof (utf8Mark) && std::memcmp (text, utf8Mark, sizeof (utf8Mark)) == 0)
+    {
+        text += sizeof (utf8Mark);
+        numBytes -= sizeof (utf8Mark);
+    }
+
+    const auto xml = parseUtf8Xml (text, numBytes);
     applyStateXml (xml.get(), true);
 }
 

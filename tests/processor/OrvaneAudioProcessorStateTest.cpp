@@ -266,6 +266,48 @@ TEST_F (OrvaneAudioProcessorStateTest, DataThatIsNotOurStateChangesNothing)
     EXPECT_EQ (stateOf (processor), before);
 }
 
+TEST_F (OrvaneAudioProcessorStateTest, TextThatIsNotValidUtf8ChangesNothing)
+{
+    // A state of another instance, made invalid UTF-8 in ways that a cut or a damaged file gives.
+    // The host state, a preset file and a paste must each ignore it, whole.
+    OrvaneAudioProcessor other;
+    other.drive->setValueNotifyingHost (0.9f);
+    const auto valid = other.createStateXml()->toString().toStdString();
+
+    const auto cutAt = valid.rfind ("/>");
+    ASSERT_NE (cutAt, std::string::npos);
+    const std::pair<const char*, std::string> texts[] = {
+        { "cut lead byte at the end", valid.substr (0, cutAt) + "\xe2\x82" },
+        { "lone lead byte at the end", valid + "\xc3" },
+        { "byte 0xff inside a value", std::string (valid).insert (valid.find ("Drive=\"") + 7, "\xff") },
+        { "continuation byte alone", std::string (valid).insert (valid.find ("<Orvane"), "\x80") },
+    };
+
+    OrvaneAudioProcessor processor;
+    const auto before = processor.createStateXml()->toString();
+    const auto presetFile = presetsFolder().getChildFile ("Damaged.zvp");
+
+    for (const auto& [name, text] : texts)
+    {
+        SCOPED_TRACE (name);
+
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (text.size()));
+        block.append (&length, sizeof (length));
+        block.append (text.data(), text.size());
+        restore (processor, block);
+        EXPECT_EQ (processor.createStateXml()->toString(), before) << "host state";
+
+        ASSERT_TRUE (presetFile.replaceWithData (text.data(), text.size()));
+        processor.loadPresetFile (presetFile.getFullPathName());
+        EXPECT_EQ (processor.createStateXml()->toString(), before) << "preset file";
+
+        processor.applyStateText (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+        EXPECT_EQ (processor.createStateXml()->toString(), before) << "pasted text";
+    }
+}
+
 TEST_F (OrvaneAudioProcessorStateTest, PresetFilesSaveLoadAndOverwrite)
 {
     OrvaneAudioProcessor source;
