@@ -250,6 +250,8 @@ struct Result
 {
     double cpuPerSecond = 0.0;
     double worstFraction = 0.0;
+    /** Blocks whose call took longer than their period. */
+    long lateBlocks = 0;
 };
 
 class Feeder
@@ -297,6 +299,8 @@ public:
             contender.process (channels);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             result.worstFraction = std::max (result.worstFraction, elapsed.count() / period);
+            if (elapsed.count() > period)
+                ++result.lateBlocks;
 
             if (paced)
             {
@@ -368,9 +372,12 @@ int main()
         {
             auto ours = measurePlugin (setting, blockSize, measureSeconds, false);
             const auto unpacedWorst = ours.worstFraction;
-            ours.worstFraction = measurePlugin (setting, blockSize, pacedSeconds, true).worstFraction;
-            std::printf ("measured block=%d setting=%s cpu=%.5f worst unpaced=%.4f worst paced=%.4f\n",
-                         blockSize, nameOf (setting), ours.cpuPerSecond, unpacedWorst, ours.worstFraction);
+            const auto paced = measurePlugin (setting, blockSize, pacedSeconds, true);
+            ours.worstFraction = paced.worstFraction;
+            std::printf ("measured block=%d setting=%s cpu=%.5f worst unpaced=%.4f worst paced=%.4f "
+                         "late paced blocks=%ld of %ld\n",
+                         blockSize, nameOf (setting), ours.cpuPerSecond, unpacedWorst, paced.worstFraction,
+                         paced.lateBlocks, (long)(pacedSeconds * sampleRate / blockSize));
             std::fflush (stdout);
             lines.push_back ({ blockSize, setting, ours, reference });
         }
