@@ -46,6 +46,25 @@ bool fileStartContains (const juce::File& file, const char* text)
     return std::search (begin, end, text, text + std::strlen (text)) != end;
 }
 
+/** Whether text keeps to the markup our states are written with: no processing instruction after
+    the opening XML declaration and no document type. JUCE's parser never returns from element
+    content that holds a processing instruction followed by text ("<a><?x?>b</a>"), and a document
+    type could define entities that expand without limit. */
+bool hasOnlyPlainMarkup (const juce::String& text)
+{
+    constexpr const char* instructionStart = "<?";
+    constexpr const char* declarationStart = "<?xml";
+    constexpr const char* documentTypeStart = "<!DOCTYPE";
+
+    const auto body = text.trimStart();
+    auto searchFrom = 0;
+    if (body.startsWith (declarationStart))
+        searchFrom = body.indexOf ("?>");
+
+    return searchFrom >= 0 && body.indexOf (searchFrom, instructionStart) < 0 &&
+           !body.contains (documentTypeStart);
+}
+
 /** The element held by UTF-8 text of at most maxBytes bytes (ending earlier at a zero byte), or
     null. Text that is too large or not valid UTF-8 gives null without being parsed: JUCE's
     character iteration trusts the lead byte of each character, so a truncated one would carry the
@@ -60,7 +79,11 @@ std::unique_ptr<juce::XmlElement> parseUtf8Xml (const char* text, size_t maxByte
     if (!juce::CharPointer_UTF8::isValidString (text, length))
         return nullptr;
 
-    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, length));
+    const auto xmlText = juce::String::fromUTF8 (text, length);
+    if (!hasOnlyPlainMarkup (xmlText))
+        return nullptr;
+
+    return juce::XmlDocument::parse (xmlText);
 }
 
 /** The element of a host state block as copyXmlToBinary writes it: the magic number and the text

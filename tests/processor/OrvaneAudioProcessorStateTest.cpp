@@ -308,6 +308,36 @@ TEST_F (OrvaneAudioProcessorStateTest, TextThatIsNotValidUtf8ChangesNothing)
     }
 }
 
+TEST_F (OrvaneAudioProcessorStateTest, MarkupThatStatesNeverHoldChangesNothing)
+{
+    // A processing instruction followed by text inside the element once kept the parser from
+    // returning; a document type could define entities. Neither is ever part of a state.
+    OrvaneAudioProcessor other;
+    other.drive->setValueNotifyingHost (0.9f);
+    const auto valid = other.createStateXml()->toString();
+    const auto element = valid.fromFirstOccurrenceOf ("?>", false, false);
+    const auto open = element.upToFirstOccurrenceOf ("/>", false, false);
+
+    const std::pair<const char*, juce::String> texts[] = {
+        { "instruction then text inside", open + "><?x y?>text</Orvane_SETTINGS>" },
+        { "instruction after the declaration", "<?xml version=\"1.0\"?><?other?>" + element },
+        { "document type", "<!DOCTYPE Orvane_SETTINGS [<!ENTITY e \"1\">]>" + element },
+    };
+
+    OrvaneAudioProcessor processor;
+    const auto before = processor.createStateXml()->toString();
+    for (const auto& [name, text] : texts)
+    {
+        SCOPED_TRACE (name);
+        processor.applyStateText (text);
+        EXPECT_EQ (processor.createStateXml()->toString(), before);
+    }
+
+    // The same element with only the declaration in front is a state.
+    processor.applyStateText (valid);
+    EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.9f);
+}
+
 TEST_F (OrvaneAudioProcessorStateTest, PresetFilesSaveLoadAndOverwrite)
 {
     OrvaneAudioProcessor source;
