@@ -1,4 +1,5 @@
 #include "framework/dsp/ConvolverBackgroundThread.h"
+#include "framework/dsp/detail/ThreadStop.h"
 
 #include "framework/dsp/Convolver.h"
 
@@ -13,9 +14,7 @@ ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& ownerToUse)
 
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
-    signalThreadShouldExit();
-    notify();
-    stopThread (stopTimeoutMs);
+    detail::stopWithoutKilling (*this, stopTimeoutMs);
 }
 
 void ConvolverBackgroundThread::requestJob() noexcept

@@ -24,7 +24,8 @@ public:
 
     explicit ConvolverBackgroundThread (Convolver& owner);
 
-    /** Asks the thread to exit, wakes it and waits for it (up to stopTimeoutMs). */
+    /** Asks the thread to exit, wakes it and waits for it (stopTimeoutMs, then on until its step ends;
+        never a forced kill). */
     ~ConvolverBackgroundThread() override;
 
     /** Marks a job as requested and wakes the thread. Real-time safe (signals an event). */

@@ -1,4 +1,5 @@
 #include "framework/dsp/ConvolverEngine.h"
+#include "framework/dsp/detail/ThreadStop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,7 +84,7 @@ ConvolverEngine::~ConvolverEngine()
 {
     // Stopped before the pointer goes: the job reads it until its last step.
     cancelRequested.store (true);
-    engineThread->stopThread (ConvolverEngineThread::stopTimeoutMs);
+    detail::stopWithoutKilling (*engineThread, ConvolverEngineThread::stopTimeoutMs);
     engineThread.reset();
 
     livePair.store (nullptr);

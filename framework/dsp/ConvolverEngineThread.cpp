@@ -1,4 +1,5 @@
 #include "framework/dsp/ConvolverEngineThread.h"
+#include "framework/dsp/detail/ThreadStop.h"
 
 #include "framework/dsp/ConvolverEngine.h"
 
@@ -13,9 +14,7 @@ ConvolverEngineThread::ConvolverEngineThread (ConvolverEngine& ownerToUse)
 
 ConvolverEngineThread::~ConvolverEngineThread()
 {
-    signalThreadShouldExit();
-    notify();
-    stopThread (stopTimeoutMs);
+    detail::stopWithoutKilling (*this, stopTimeoutMs);
 }
 
 void ConvolverEngineThread::requestJob() noexcept

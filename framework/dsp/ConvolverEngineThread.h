@@ -24,7 +24,8 @@ public:
 
     explicit ConvolverEngineThread (ConvolverEngine& owner);
 
-    /** Asks the thread to exit, wakes it and waits for it (up to stopTimeoutMs). The owner cancels
+    /** Asks the thread to exit, wakes it and waits for it (stopTimeoutMs, then on until its step ends;
+        never a forced kill). The owner cancels
         a running job first. */
     ~ConvolverEngineThread() override;
 
