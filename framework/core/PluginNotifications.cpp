@@ -77,6 +77,7 @@ PluginNotifications::PluginNotifications (const juce::String& productNameToUse,
     : juce::Thread (downloadThreadName)
     , productName (productNameToUse)
     , settings (productNameToUse.removeCharacters (" "), makerName)
+    , defaultLocation (newsLocationToUse)
     , newsLocation (newsLocationToUse)
 {
 }
@@ -105,6 +106,13 @@ void PluginNotifications::check()
 
     settings.loadGlobalSettings (true);
     settings.loadProductSettings (true);
+
+    // The address is configuration: anything but a web address is ignored.
+    const auto configured = settings.getString (newsAddressKey, {}).trim();
+    const auto isWebAddress =
+        configured.startsWithIgnoreCase ("https://") || configured.startsWithIgnoreCase ("http://");
+    if (!isThreadRunning())
+        newsLocation = isWebAddress ? configured : defaultLocation;
 
     if (!settings.getGlobalBool (GlobalSettings::notificationsEnabledKey, true))
         return;

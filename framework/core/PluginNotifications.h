@@ -87,12 +87,15 @@ public:
     /** Largest reply that is used, in bytes; a larger one changes nothing. A cached file is read up to
         twice this size, room for every line end of a reply to have become CR LF. */
     static constexpr int maxReplyBytes = 256 * 1024;
+    /** Product setting that names another news address (http or https only). */
+    static constexpr const char* newsAddressKey = "NewsAddress";
 
     //==============================================================================
     /**
         Creates an idle check. productName is the product's display name (blanks kept); it names the
         requested file. newsLocation is the address to which the product name and ".zvn" are
-        appended (tests point it at a local server). The check's settings store is for the product
+        appended (tests point it at a local server); an http or https address stored under
+        newsAddressKey in the product settings takes its place. The check's settings store is for the product
         name without blanks and the maker "Zentrova". Touches no file and starts nothing.
     */
     explicit PluginNotifications (const juce::String& productName,
@@ -158,7 +161,10 @@ private:
     GlobalSettings settings;
     juce::Array<Entry> entries;
 
-    const juce::String newsLocation;
+    /** The address given to the constructor, used unless the product settings name another. */
+    const juce::String defaultLocation;
+    /** The address of the next request; set by check() before the thread starts. */
+    juce::String newsLocation;
     /** The cached news file; set by check() before the thread starts. Guarded by fileLock. */
     juce::File newsFile;
     /** Serialises the cached file's reads and writes between check() and the download. */

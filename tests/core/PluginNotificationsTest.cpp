@@ -748,3 +748,34 @@ TEST_F (PluginNotificationsTest, EntriesCanBeReadWhileTheDownloadRefillsThem)
 }
 
 } // namespace
+
+TEST_F (PluginNotificationsTest, TheProductSettingsCanNameAnotherNewsAddress)
+{
+    LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, newsText ("1.2.1", "update"));
+    ASSERT_TRUE (server.isListening());
+
+    const auto writeAddress = [] (const juce::String& address)
+    {
+        GlobalSettings store (productName, makerName);
+        store.loadProductSettings (true);
+        store.setString (PluginNotifications::newsAddressKey, address, true);
+    };
+
+    // The default address is unreachable from a test; the configured one answers.
+    writeAddress (server.getNewsLocation());
+    PluginNotifications configured (productName, "http://127.0.0.1:9/unused/");
+    checkAndWaitForDownload (configured);
+    EXPECT_EQ (server.getRequestCount(), 1);
+    EXPECT_TRUE (configured.getRequestUrl().toString (true).startsWith (server.getNewsLocation()));
+
+    // Anything but a web address is ignored.
+    for (const auto* address : { "file:///etc/passwd", "ftp://example/", "  " })
+    {
+        SCOPED_TRACE (address);
+        writeAddress (address);
+        PluginNotifications ignored (productName, "http://127.0.0.1:9/fallback/");
+        ignored.check();
+        EXPECT_TRUE (ignored.getRequestUrl().toString (true).startsWith ("http://127.0.0.1:9/fallback/"));
+        ignored.stopThread (8000);
+    }
+}
