@@ -12,6 +12,31 @@ namespace zarnik
 namespace
 {
 
+/** The shaping settings a load carries; the pre-filter group keeps its defaults. */
+ConvolverEngine::Settings makeLoadSettings (bool reverse, bool invertPolarity, bool irFilterOn,
+                                            int irFilterMode, float gain, float stretch, float trimStart,
+                                            float trimEnd, float fadeInLength, float fadeInCurve,
+                                            float fadeOutStart, float fadeOutCurve, float irFilterCutoff,
+                                            float irFilterQ)
+{
+    ConvolverEngine::Settings settings;
+    settings.reverse = reverse;
+    settings.invertPolarity = invertPolarity;
+    settings.irFilterOn = irFilterOn;
+    settings.irFilterMode = irFilterMode;
+    settings.gain = gain;
+    settings.stretch = stretch;
+    settings.trimStart = trimStart;
+    settings.trimEnd = trimEnd;
+    settings.fadeInLength = fadeInLength;
+    settings.fadeInCurve = fadeInCurve;
+    settings.fadeOutStart = fadeOutStart;
+    settings.fadeOutCurve = fadeOutCurve;
+    settings.irFilterCutoff = irFilterCutoff;
+    settings.irFilterQ = irFilterQ;
+    return settings;
+}
+
 constexpr int initialWorkSamples = 4096;
 constexpr double sameRateTolerance = 1.0e-6;
 constexpr float minimumNormalisingGain = 0.005f;
@@ -203,21 +228,9 @@ bool ConvolverEngine::loadImpulseResponse (const void* data, std::size_t sizeByt
     decoded.clear();
     reader->read (&decoded, 0, (int)length, 0, true, true);
 
-    Settings settings;
-    settings.reverse = reverse;
-    settings.invertPolarity = invertPolarity;
-    settings.irFilterOn = irFilterOn;
-    settings.irFilterMode = irFilterMode;
-    settings.gain = gain;
-    settings.stretch = stretch;
-    settings.trimStart = trimStart;
-    settings.trimEnd = trimEnd;
-    settings.fadeInLength = fadeInLength;
-    settings.fadeInCurve = fadeInCurve;
-    settings.fadeOutStart = fadeOutStart;
-    settings.fadeOutCurve = fadeOutCurve;
-    settings.irFilterCutoff = irFilterCutoff;
-    settings.irFilterQ = irFilterQ;
+    const auto settings = makeLoadSettings (reverse, invertPolarity, irFilterOn, irFilterMode, gain, stretch,
+                                            trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
+                                            fadeOutCurve, irFilterCutoff, irFilterQ);
 
     return prepareWhileBuilding (decoded, reader->sampleRate, fadeInSamples, applySettings, sampleRate,
                                  blockSize, normaliseGain, settings);
@@ -236,21 +249,9 @@ bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& de
 
     withdrawFromAudio();
 
-    Settings settings;
-    settings.reverse = reverse;
-    settings.invertPolarity = invertPolarity;
-    settings.irFilterOn = irFilterOn;
-    settings.irFilterMode = irFilterMode;
-    settings.gain = gain;
-    settings.stretch = stretch;
-    settings.trimStart = trimStart;
-    settings.trimEnd = trimEnd;
-    settings.fadeInLength = fadeInLength;
-    settings.fadeInCurve = fadeInCurve;
-    settings.fadeOutStart = fadeOutStart;
-    settings.fadeOutCurve = fadeOutCurve;
-    settings.irFilterCutoff = irFilterCutoff;
-    settings.irFilterQ = irFilterQ;
+    const auto settings = makeLoadSettings (reverse, invertPolarity, irFilterOn, irFilterMode, gain, stretch,
+                                            trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
+                                            fadeOutCurve, irFilterCutoff, irFilterQ);
 
     return prepareWhileBuilding (decoded, fileSampleRate, fadeInSamples, applySettings, sampleRate, blockSize,
                                  normaliseGain, settings);
