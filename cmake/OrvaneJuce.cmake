@@ -72,3 +72,9 @@ target_link_libraries(orvane_warnings INTERFACE juce::juce_recommended_warning_f
 if(NOT ORVANE_FUZZ)
     target_compile_options(orvane_warnings INTERFACE -Werror)
 endif()
+
+# JUCE's FLAC decoder shifts negative samples left, which UBSan reports; that code is JUCE's, and the
+# sanitizer build keeps checking ours.
+if(ORVANE_SANITIZE)
+    target_compile_options(orvane_juce PRIVATE -fno-sanitize=shift-base)
+endif()
