@@ -12,7 +12,7 @@ namespace zarnik
 namespace
 {
 
-/** The shaping settings a load carries; the pre-filter group keeps its defaults. */
+/** A settings record from the shaping arguments; the pre-filter group keeps its defaults. */
 ConvolverEngine::Settings makeLoadSettings (bool reverse, bool invertPolarity, bool irFilterOn,
                                             int irFilterMode, float gain, float stretch, float trimStart,
                                             float trimEnd, float fadeInLength, float fadeInCurve,
@@ -607,21 +607,9 @@ void ConvolverEngine::setParameters (bool reverse, bool invertPolarity, bool for
                                      float fadeOutCurve, float irFilterCutoff, float irFilterQ,
                                      bool preFilterOn, int preFilterSamples, float preFilterCutoff)
 {
-    Settings settings;
-    settings.reverse = reverse;
-    settings.invertPolarity = invertPolarity;
-    settings.irFilterOn = irFilterOn;
-    settings.irFilterMode = irFilterMode;
-    settings.gain = gain;
-    settings.stretch = stretch;
-    settings.trimStart = trimStart;
-    settings.trimEnd = trimEnd;
-    settings.fadeInLength = fadeInLength;
-    settings.fadeInCurve = fadeInCurve;
-    settings.fadeOutStart = fadeOutStart;
-    settings.fadeOutCurve = fadeOutCurve;
-    settings.irFilterCutoff = irFilterCutoff;
-    settings.irFilterQ = irFilterQ;
+    auto settings = makeLoadSettings (reverse, invertPolarity, irFilterOn, irFilterMode, gain, stretch,
+                                      trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
+                                      fadeOutCurve, irFilterCutoff, irFilterQ);
     settings.preFilterOn = preFilterOn;
     settings.preFilterSamples = preFilterSamples;
     settings.preFilterCutoff = preFilterCutoff;
