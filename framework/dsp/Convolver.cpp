@@ -6,7 +6,6 @@ namespace zarnik
 Convolver::Convolver()
     : backgroundThread (std::make_unique<ConvolverBackgroundThread> (*this))
 {
-    backgroundFinished.signal();
     backgroundThread->startThread (juce::Thread::Priority::highest);
 }
 
@@ -23,7 +22,7 @@ void Convolver::startTailJob() noexcept
 
 void Convolver::waitForTailJob() noexcept
 {
-    backgroundFinished.wait (-1);
+    backgroundFinished.wait();
 }
 
 void Convolver::runBackgroundJob() noexcept

@@ -38,7 +38,7 @@ private:
     /** Runs one job and signals its end; called by the background thread only. */
     void runBackgroundJob() noexcept;
 
-    juce::WaitableEvent backgroundFinished{ true }; // manual reset; signalled while no job is due
+    detail::WakeEvent backgroundFinished{ true }; // signalled while no job is due
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Convolver)

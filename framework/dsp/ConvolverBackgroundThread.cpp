@@ -1,5 +1,4 @@
 #include "framework/dsp/ConvolverBackgroundThread.h"
-#include "framework/dsp/detail/ThreadStop.h"
 
 #include "framework/dsp/Convolver.h"
 
@@ -7,36 +6,19 @@ namespace zarnik
 {
 
 ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& ownerToUse)
-    : juce::Thread ("ConvolutionBackground")
+    : detail::JobThread ("ConvolutionBackground")
     , owner (ownerToUse)
 {
 }
 
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
-    detail::stopWithoutKilling (*this, stopTimeoutMs);
+    stop (stopTimeoutMs);
 }
 
-void ConvolverBackgroundThread::requestJob() noexcept
+void ConvolverBackgroundThread::runJob()
 {
-    jobRequested.store (true);
-    notify();
-}
-
-void ConvolverBackgroundThread::run()
-{
-    while (!threadShouldExit())
-    {
-        wait (-1);
-
-        // A job that was requested is always finished, even when the thread is about to exit, so
-        // that no one waiting for it is left waiting.
-        if (jobRequested.exchange (false))
-            owner.runBackgroundJob();
-    }
-
-    if (jobRequested.exchange (false))
-        owner.runBackgroundJob();
+    owner.runBackgroundJob();
 }
 
 } // namespace zarnik

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <atomic>
+#include "framework/dsp/detail/JobThread.h"
 
 namespace zarnik
 {
@@ -12,11 +10,11 @@ class Convolver;
 /**
     The thread ("ConvolutionBackground") that runs one zarnik::Convolver's tail jobs.
 
-    It sleeps until notified, runs the owner's tail job if one was requested and signals the owner.
-    A job is a single pass of the tail stage over one tail block, so the thread looks at its exit
-    flag at least once per tail block; the destructor stops it well inside its 1000 ms limit.
+    It sleeps until a job is requested, runs the owner's tail job and signals the owner. A job is a
+    single pass of the tail stage over one tail block, so the thread looks at its exit flag at least
+    once per tail block; the destructor stops it well inside its 1000 ms limit.
 */
-class ConvolverBackgroundThread final : public juce::Thread
+class ConvolverBackgroundThread final : public detail::JobThread
 {
 public:
     /** Time the destructor allows the thread to finish its current job. */
@@ -24,18 +22,14 @@ public:
 
     explicit ConvolverBackgroundThread (Convolver& owner);
 
-    /** Asks the thread to exit, wakes it and waits for it (stopTimeoutMs, then on until its step ends;
-        never a forced kill). */
+    /** Stops the thread (stopTimeoutMs, then on until its job ends; never a forced kill). A job
+        that was requested is finished first, so that no one waiting for it is left waiting. */
     ~ConvolverBackgroundThread() override;
 
-    /** Marks a job as requested and wakes the thread. Real-time safe (signals an event). */
-    void requestJob() noexcept;
-
-    void run() override;
-
 private:
+    void runJob() override;
+
     Convolver& owner;
-    std::atomic<bool> jobRequested{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverBackgroundThread)
 };

@@ -1,5 +1,4 @@
 #include "framework/dsp/ConvolverEngine.h"
-#include "framework/dsp/detail/ThreadStop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -109,7 +108,7 @@ ConvolverEngine::~ConvolverEngine()
 {
     // Stopped before the pointer goes: the job reads it until its last step.
     cancelRequested.store (true);
-    detail::stopWithoutKilling (*engineThread, ConvolverEngineThread::stopTimeoutMs);
+    engineThread->stop (ConvolverEngineThread::stopTimeoutMs);
     engineThread.reset();
 
     livePair.store (nullptr);
@@ -149,9 +148,9 @@ bool ConvolverEngine::acquireBuilding (JobCaller caller)
         if (attempt == busyPollTries)
             return false;
 
-        // The engine thread waits on its event, so that a stop wakes it at once.
+        // The engine thread pauses so that a stop or a cancel wakes it at once.
         if (onEngineThread)
-            engineThread->wait (busyPollMs);
+            engineThread->waitForWake (busyPollMs);
         else
             juce::Thread::sleep (busyPollMs);
     }
@@ -265,7 +264,7 @@ bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& deco
     if (jobRunning.load())
     {
         cancelRequested.store (true);
-        engineThread->notify();
+        engineThread->wake();
     }
 
     const auto block = (int)blockSize;
@@ -747,7 +746,7 @@ void ConvolverEngine::unload()
     if (jobRunning.load())
     {
         cancelRequested.store (true);
-        engineThread->notify();
+        engineThread->wake();
     }
 
     livePair.store (nullptr);

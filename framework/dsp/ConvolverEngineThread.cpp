@@ -1,5 +1,4 @@
 #include "framework/dsp/ConvolverEngineThread.h"
-#include "framework/dsp/detail/ThreadStop.h"
 
 #include "framework/dsp/ConvolverEngine.h"
 
@@ -7,35 +6,24 @@ namespace zarnik
 {
 
 ConvolverEngineThread::ConvolverEngineThread (ConvolverEngine& ownerToUse)
-    : juce::Thread ("ConvolverEngineParameters")
+    : detail::JobThread ("ConvolverEngineParameters")
     , owner (ownerToUse)
 {
 }
 
 ConvolverEngineThread::~ConvolverEngineThread()
 {
-    detail::stopWithoutKilling (*this, stopTimeoutMs);
+    stop (stopTimeoutMs);
 }
 
-void ConvolverEngineThread::requestJob() noexcept
+void ConvolverEngineThread::runJob()
 {
-    jobRequested.store (true);
-    notify();
+    owner.runReshapeJob();
 }
 
-void ConvolverEngineThread::run()
+void ConvolverEngineThread::runLateJob()
 {
-    while (!threadShouldExit())
-    {
-        wait (-1);
-
-        if (jobRequested.exchange (false))
-            owner.runReshapeJob();
-    }
-
-    // A job requested too late to run still has to be marked as over.
-    if (jobRequested.exchange (false))
-        owner.abandonReshapeJob();
+    owner.abandonReshapeJob();
 }
 
 } // namespace zarnik

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <atomic>
+#include "framework/dsp/detail/JobThread.h"
 
 namespace zarnik
 {
@@ -14,9 +12,9 @@ class ConvolverEngine;
 
     It sleeps until a job is requested, runs it and sleeps again. The job looks at its cancel and
     exit flags between short steps (a few tens of milliseconds of work at most), and its waits for
-    the building flag wake on notify(), so the destructor's stop ends well inside its limit.
+    the building flag end on wake(), so the destructor's stop ends well inside its limit.
 */
-class ConvolverEngineThread final : public juce::Thread
+class ConvolverEngineThread final : public detail::JobThread
 {
 public:
     /** Time the destructor allows the thread to finish, milliseconds. */
@@ -24,20 +22,17 @@ public:
 
     explicit ConvolverEngineThread (ConvolverEngine& owner);
 
-    /** Asks the thread to exit, wakes it and waits for it (stopTimeoutMs, then on until its step ends;
-        never a forced kill). The owner cancels
-        a running job first. */
+    /** Stops the thread (stopTimeoutMs, then on until its step ends; never a forced kill). The owner
+        cancels a running job first. */
     ~ConvolverEngineThread() override;
 
-    /** Marks a job as requested and wakes the thread. Called on the audio thread: signals an
-        event, allocates nothing. */
-    void requestJob() noexcept;
-
-    void run() override;
-
 private:
+    void runJob() override;
+
+    /** A job requested too late to run is only marked as over. */
+    void runLateJob() override;
+
     ConvolverEngine& owner;
-    std::atomic<bool> jobRequested{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverEngineThread)
 };
