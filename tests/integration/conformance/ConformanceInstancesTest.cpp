@@ -24,7 +24,13 @@ constexpr int numShards = 4;
 constexpr int numCycles = 100;
 constexpr int soakCycles = 500;
 constexpr int cycleBlocks = 8;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+/** Sanitizer instrumentation makes the whole teardown several times slower; the one-second limit
+    is measured in the normal build. */
+constexpr double destructionLimitMs = 10000.0;
+#else
 constexpr double destructionLimitMs = 1000.0;
+#endif
 constexpr int numReloads = 3;
 
 /** Processes seconds of noise; returns the output of every block appended. */
