@@ -13,13 +13,13 @@
 //   convolution block=<N> ours=<cpu s per s> zita=<cpu s per s> ratio=<ours/zita> worst=<fraction of period>
 
 #include "framework/dsp/ConvolverEngine.h"
-
-#include <zita-convolver.h>
+#include "tools/bench-common/LoopingNoise.h"
+#include "tools/bench-common/ProcessCpuSeconds.h"
+#include "tools/bench-common/ZitaReference.h"
 
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,15 +55,9 @@ struct Settings
 
 bool feedingIsRealtime = false;
 
-//==============================================================================
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage (RUSAGE_SELF, &usage);
-    const auto seconds = [] (const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1.0e-6; };
-    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
+using orvane::bench::processCpuSeconds;
 
+//==============================================================================
 double threadCpuSeconds()
 {
     timespec now{};
@@ -173,28 +167,11 @@ class Zita final : public Contender
 {
 public:
     Zita (const juce::AudioBuffer<float>& response, int blockSize)
-        : left (response.getReadPointer (0), response.getReadPointer (0) + response.getNumSamples())
-        , right (response.getReadPointer (1), response.getReadPointer (1) + response.getNumSamples())
+        : convolver (2, response.getNumSamples(), blockSize)
     {
-        const auto length = (unsigned)left.size();
-        if (convolver.configure (2, 2, length, (unsigned)blockSize, (unsigned)blockSize, Convproc::MAXPART,
-                                 0.5f) != 0 ||
-            convolver.impdata_create (0, 0, 1, left.data(), 0, (int)length) != 0 ||
-            convolver.impdata_create (1, 1, 1, right.data(), 0, (int)length) != 0 ||
-            convolver.start_process (feedingIsRealtime ? feedingPriority - 1 : 0,
-                                     feedingIsRealtime ? SCHED_FIFO : SCHED_OTHER) != 0)
-        {
-            std::fprintf (stderr, "zita-convolver could not be configured\n");
-            std::exit (EXIT_FAILURE);
-        }
-    }
-
-    ~Zita() override
-    {
-        convolver.stop_process();
-        while (!convolver.check_stop())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        convolver.cleanup();
+        convolver.addStereoResponse (response, 0);
+        convolver.start (feedingIsRealtime ? feedingPriority - 1 : 0,
+                         feedingIsRealtime ? SCHED_FIFO : SCHED_OTHER);
     }
 
     void beginMeasurement() override
@@ -205,19 +182,16 @@ public:
 
     void process (float* const* channels, int numSamples) override
     {
-        for (unsigned c = 0; c < 2; ++c)
-            std::copy (channels[c], channels[c] + numSamples, convolver.inpdata (c));
-        if ((convolver.process (synchronous) & Convproc::FL_LATE) != 0)
+        if ((convolver.process (channels, numSamples, synchronous) & Convproc::FL_LATE) != 0)
             ++lateCycles;
-        for (unsigned c = 0; c < 2; ++c)
-            std::copy (convolver.outdata (c), convolver.outdata (c) + numSamples, channels[c]);
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (convolver.getOutput (c), numSamples, channels[c]);
     }
 
     int lateCycles = 0;
 
 private:
-    std::vector<float> left, right;
-    Convproc convolver;
+    orvane::bench::ZitaReference convolver;
     bool synchronous = true; // while warming up unpaced, wait for the background levels
 };
 
@@ -233,26 +207,12 @@ class Feeder
 public:
     explicit Feeder (int blockSizeToUse)
         : blockSize (blockSizeToUse)
-        , input (2, (int)sampleRate)
-        , block (2, blockSizeToUse)
+        , noise ((int)sampleRate, blockSizeToUse)
     {
-        std::mt19937 generator (77);
-        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                input.setSample (c, i, noise (generator));
     }
 
     /** Copies the next block of input into the block buffer and returns its channels. */
-    float* const* next()
-    {
-        if (position + blockSize > input.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input, c, position, blockSize);
-        position += blockSize;
-        return block.getArrayOfWritePointers();
-    }
+    float* const* next() { return noise.next().getArrayOfWritePointers(); }
 
     void warmUp (Contender& contender)
     {
@@ -295,8 +255,7 @@ public:
 
 private:
     int blockSize;
-    int position = 0;
-    juce::AudioBuffer<float> input, block;
+    orvane::bench::LoopingNoise noise;
 };
 
 /** Runs only our engine, unpaced, for a profiler. */

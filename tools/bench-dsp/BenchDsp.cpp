@@ -43,6 +43,65 @@ void reportPerSample (benchmark::State& state)
         blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/** Calls `next` blockSize times per iteration and keeps every value it returns: the case of a
+    source that takes no input (oscillator, noise, playback). */
+template <typename Next>
+void runSource (benchmark::State& state, Next&& next)
+{
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+            benchmark::DoNotOptimize (next());
+    reportPerSample (state);
+}
+
+/** runSource on an Oscillator prepared at the sample rate and set to rateHz; `tick` takes the
+    oscillator and returns its next value. */
+template <typename Oscillator, typename Tick>
+void runOscillator (benchmark::State& state, float rateHz, Tick&& tick)
+{
+    Oscillator oscillator;
+    oscillator.prepare (sampleRate);
+    oscillator.setRate (rateHz);
+    runSource (state, [&] { return tick (oscillator); });
+}
+
+/** Feeds the test signal through `process`, one sample per call, and keeps every output. */
+template <typename Process>
+void runMono (benchmark::State& state, Process&& process)
+{
+    const auto input = testSignal();
+    for (auto _ : state)
+        for (const auto x : input)
+            benchmark::DoNotOptimize (process (x));
+    reportPerSample (state);
+}
+
+/** Feeds the test signal as left and its negation as right, as Sample, through `process`, which
+    works on one pair in place, and keeps both outputs. */
+template <typename Sample, typename Process>
+void runStereoPairs (benchmark::State& state, Process&& process)
+{
+    const auto input = testSignal();
+    for (auto _ : state)
+        for (const auto x : input)
+        {
+            Sample left = x, right = -x;
+            process (left, right);
+            benchmark::DoNotOptimize (left);
+            benchmark::DoNotOptimize (right);
+        }
+    reportPerSample (state);
+}
+
+/** The compressor settings both compressor cases use. */
+template <typename Compressor>
+void setUpCompressor (Compressor& comp)
+{
+    comp.setSampleRate (sampleRate);
+    comp.setThreshold (-12.0);
+    comp.setRatio (4.0);
+}
+
 /** Reads a sine of any length without a file. */
 class SineReader : public juce::AudioFormatReader
 {
@@ -72,6 +131,14 @@ public:
     }
 };
 
+/** Gives the voice a sine of lengthSamples at 44.1 kHz to play in a loop. */
+void loadLoopingSine (zarnik::Playback& voice, int lengthSamples)
+{
+    voice.setReader (std::make_unique<SineReader> (lengthSamples, 44100.0));
+    voice.prepareFromReader (true);
+    voice.loop = true;
+}
+
 void biquadStereoBlock (benchmark::State& state)
 {
     zarnik::BiquadFilter filter;
@@ -95,21 +162,17 @@ void biquadRetunedEverySample (benchmark::State& state)
     zarnik::BiquadFilter filter;
     filter.setType (zarnik::BiquadFilter::Type::bandPass);
     filter.prepare (sampleRate, 1.0f);
-    const auto input = testSignal();
     int counter = 0;
 
-    for (auto _ : state)
-    {
-        for (const auto x : input)
-        {
-            filter.setCutoff (1000.0 + (++counter & 511));
-            filter.setQ (0.5 + 0.001 * (counter & 255));
-            if (filter.isSmoothing())
-                filter.advance();
-            benchmark::DoNotOptimize (filter.processSample (static_cast<double> (x)));
-        }
-    }
-    reportPerSample (state);
+    runMono (state,
+             [&] (float x)
+             {
+                 filter.setCutoff (1000.0 + (++counter & 511));
+                 filter.setQ (0.5 + 0.001 * (counter & 255));
+                 if (filter.isSmoothing())
+                     filter.advance();
+                 return filter.processSample (static_cast<double> (x));
+             });
 }
 
 void lfoTriangle (benchmark::State& state)
@@ -118,11 +181,7 @@ void lfoTriangle (benchmark::State& state)
     lfo.prepare (sampleRate);
     lfo.setShape (zarnik::Lfo::Shape::triangle);
     lfo.setRate (0.447);
-
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize (lfo.tick());
-    reportPerSample (state);
+    runSource (state, [&] { return lfo.tick(); });
 }
 
 void smoothLfoFallingExponential (benchmark::State& state)
@@ -132,50 +191,32 @@ void smoothLfoFallingExponential (benchmark::State& state)
     lfo.setShape (zarnik::SmoothLfo::Shape::fallingExponential);
     int counter = 0;
 
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-        {
-            lfo.setRate (0.5 + 0.001 * (++counter & 63));
-            lfo.setDepth (0.5f);
-            benchmark::DoNotOptimize (lfo.tick());
-        }
-    reportPerSample (state);
+    runSource (state,
+               [&]
+               {
+                   lfo.setRate (0.5 + 0.001 * (++counter & 63));
+                   lfo.setDepth (0.5f);
+                   return lfo.tick();
+               });
 }
 
 void wavetableLfoRandomSteps (benchmark::State& state)
 {
-    zarnik::WavetableLfo lfo;
-    lfo.prepare (sampleRate);
-    lfo.setRate (3.5f);
-
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize (lfo.tickUnipolar (zarnik::WavetableLfo::Waveform::randomSteps));
-    reportPerSample (state);
+    runOscillator<zarnik::WavetableLfo> (
+        state, 3.5f,
+        [] (auto& lfo) { return lfo.tickUnipolar (zarnik::WavetableLfo::Waveform::randomSteps); });
 }
 
 void wavetableLfoSine (benchmark::State& state)
 {
-    zarnik::WavetableLfo lfo;
-    lfo.prepare (sampleRate);
-    lfo.setRate (1.5f);
-
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize (lfo.tickBipolar (zarnik::WavetableLfo::Waveform::sine));
-    reportPerSample (state);
+    runOscillator<zarnik::WavetableLfo> (
+        state, 1.5f, [] (auto& lfo) { return lfo.tickBipolar (zarnik::WavetableLfo::Waveform::sine); });
 }
 
 void lfoVowelUp (benchmark::State& state)
 {
-    zarnik::LfoVowel lfo;
-    lfo.prepare (sampleRate);
-    lfo.setRate (4.0f);
-
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize (lfo.tick (zarnik::LfoVowel::Mode::up));
-    reportPerSample (state);
+    runOscillator<zarnik::LfoVowel> (state, 4.0f,
+                                     [] (auto& lfo) { return lfo.tick (zarnik::LfoVowel::Mode::up); });
 }
 
 void envelopeFollowerStereoBlock (benchmark::State& state)
@@ -197,12 +238,7 @@ void envelopeFollowerSample (benchmark::State& state)
 {
     zarnik::EnvelopeFollower follower;
     follower.prepare (sampleRate, 250.0, 600.0, 1.0f);
-    const auto input = testSignal();
-
-    for (auto _ : state)
-        for (const auto x : input)
-            benchmark::DoNotOptimize (follower.processSample (x));
-    reportPerSample (state);
+    runMono (state, [&] (float x) { return follower.processSample (x); });
 }
 
 void simpleEnvelopeFollower (benchmark::State& state)
@@ -210,50 +246,21 @@ void simpleEnvelopeFollower (benchmark::State& state)
     zarnik::SimpleEnvelopeFollower follower;
     follower.prepare (sampleRate);
     follower.setTimes (5.0f, 100.0f);
-    const auto input = testSignal();
-
-    for (auto _ : state)
-        for (const auto x : input)
-            benchmark::DoNotOptimize (follower.processSample (x));
-    reportPerSample (state);
+    runMono (state, [&] (float x) { return follower.processSample (x); });
 }
 
 void simpleCompressorPeak (benchmark::State& state)
 {
     zarnik::SimpleComp comp;
-    comp.setSampleRate (sampleRate);
-    comp.setThreshold (-12.0);
-    comp.setRatio (4.0);
-    const auto input = testSignal();
-
-    for (auto _ : state)
-        for (const auto x : input)
-        {
-            double left = x, right = -x;
-            comp.process (left, right);
-            benchmark::DoNotOptimize (left);
-            benchmark::DoNotOptimize (right);
-        }
-    reportPerSample (state);
+    setUpCompressor (comp);
+    runStereoPairs<double> (state, [&] (double& left, double& right) { comp.process (left, right); });
 }
 
 void simpleCompressorRms (benchmark::State& state)
 {
     zarnik::SimpleCompRms comp;
-    comp.setSampleRate (sampleRate);
-    comp.setThreshold (-12.0);
-    comp.setRatio (4.0);
-    const auto input = testSignal();
-
-    for (auto _ : state)
-        for (const auto x : input)
-        {
-            double left = x, right = -x;
-            comp.processRms (left, right);
-            benchmark::DoNotOptimize (left);
-            benchmark::DoNotOptimize (right);
-        }
-    reportPerSample (state);
+    setUpCompressor (comp);
+    runStereoPairs<double> (state, [&] (double& left, double& right) { comp.processRms (left, right); });
 }
 
 void waveshaperStereo (benchmark::State& state)
@@ -262,17 +269,7 @@ void waveshaperStereo (benchmark::State& state)
     shaper.setParameters ({ zarnik::Waveshaper::Shape::rationalTanh, zarnik::Waveshaper::Shape::sinh, 0.47f,
                             0.19f, 0.49f, 1.0f, true });
     shaper.prepare (sampleRate);
-    const auto input = testSignal();
-
-    for (auto _ : state)
-        for (const auto x : input)
-        {
-            auto left = x, right = -x;
-            shaper.processSample (left, right);
-            benchmark::DoNotOptimize (left);
-            benchmark::DoNotOptimize (right);
-        }
-    reportPerSample (state);
+    runStereoPairs<float> (state, [&] (float& left, float& right) { shaper.processSample (left, right); });
 }
 
 void vibratoStereo (benchmark::State& state)
@@ -280,49 +277,27 @@ void vibratoStereo (benchmark::State& state)
     zarnik::Vibrato vibrato;
     vibrato.setAmount (15.0f);
     vibrato.prepare (sampleRate);
-    const auto input = testSignal();
-
-    for (auto _ : state)
-        for (const auto x : input)
-        {
-            auto left = x, right = -x;
-            vibrato.process (left, right);
-            benchmark::DoNotOptimize (left);
-            benchmark::DoNotOptimize (right);
-        }
-    reportPerSample (state);
+    runStereoPairs<float> (state, [&] (float& left, float& right) { vibrato.process (left, right); });
 }
 
 void noiseGenerator (benchmark::State& state)
 {
     zarnik::NoiseGenerator noise;
-
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize (noise.getNextValue());
-    reportPerSample (state);
+    runSource (state, [&] { return noise.getNextValue(); });
 }
 
 void playbackMonoLoop (benchmark::State& state)
 {
     zarnik::Playback voice;
-    voice.setReader (std::make_unique<SineReader> (48000, 44100.0));
-    voice.prepareFromReader (true);
-    voice.loop = true;
+    loadLoopingSine (voice, 48000);
     voice.prepare (sampleRate);
-
-    for (auto _ : state)
-        for (int i = 0; i < blockSize; ++i)
-            benchmark::DoNotOptimize (voice.getNextSample());
-    reportPerSample (state);
+    runSource (state, [&] { return voice.getNextSample(); });
 }
 
 void playbackStereoCrossfadedLoop (benchmark::State& state)
 {
     zarnik::Playback voice;
-    voice.setReader (std::make_unique<SineReader> (4800, 44100.0));
-    voice.prepareFromReader (true);
-    voice.loop = true;
+    loadLoopingSine (voice, 4800);
     voice.setFadeMs (10.0);
     voice.prepare (sampleRate);
 

@@ -20,11 +20,11 @@
 //   ratio=<ours/reference> worst=<fraction of period>
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
-
-#include <zita-convolver.h>
+#include "tools/bench-common/LoopingNoise.h"
+#include "tools/bench-common/ProcessCpuSeconds.h"
+#include "tools/bench-common/ZitaReference.h"
 
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +32,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,13 +47,7 @@ constexpr int blockSizes[] = { 64, 256, 1024 };
 constexpr int numPaths = OrvaneAudioProcessor::numPaths;
 constexpr int settleSleepMs = 5;
 
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage (RUSAGE_SELF, &usage);
-    const auto seconds = [] (const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1.0e-6; };
-    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
+using orvane::bench::processCpuSeconds;
 
 /** The processor reads and may write its settings files: give it a folder of its own. */
 class PrivateUserFolders
@@ -186,63 +179,39 @@ class Reference final : public Contender
 {
 public:
     Reference (const std::vector<juce::AudioBuffer<float>>& responses, int blockSize)
+        : convolver (2 * numPaths, longestOf (responses), blockSize)
     {
-        unsigned longest = 0;
-        for (const auto& response : responses)
-            longest = std::max (longest, (unsigned)response.getNumSamples());
-
-        if (convolver.configure (2, 2 * numPaths, longest, (unsigned)blockSize, (unsigned)blockSize,
-                                 Convproc::MAXPART, 0.5f) != 0)
-            fail();
-
         for (int path = 0; path < numPaths; ++path)
-            for (int c = 0; c < 2; ++c)
-            {
-                const auto& response = responses[(size_t)path];
-                if (convolver.impdata_create ((unsigned)c, (unsigned)(2 * path + c), 1,
-                                              const_cast<float*> (response.getReadPointer (c)), 0,
-                                              response.getNumSamples()) != 0)
-                    fail();
-            }
-
-        if (convolver.start_process (0, SCHED_OTHER) != 0)
-            fail();
-    }
-
-    ~Reference() override
-    {
-        convolver.stop_process();
-        while (!convolver.check_stop())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        convolver.cleanup();
+            convolver.addStereoResponse (responses[(size_t)path], 2 * path);
+        convolver.start (0, SCHED_OTHER);
     }
 
     void process (juce::AudioBuffer<float>& block) override
     {
         const auto n = block.getNumSamples();
-        for (unsigned c = 0; c < 2; ++c)
-            std::copy_n (block.getReadPointer ((int)c), n, convolver.inpdata (c));
 
         // Synchronous: unpaced, the background levels are waited for instead of skipped.
-        convolver.process (true);
+        convolver.process (block.getArrayOfReadPointers(), n, true);
 
         for (int c = 0; c < 2; ++c)
         {
             auto* out = block.getWritePointer (c);
-            std::copy_n (convolver.outdata ((unsigned)c), n, out);
+            std::copy_n (convolver.getOutput (c), n, out);
             for (int path = 1; path < numPaths; ++path)
-                juce::FloatVectorOperations::add (out, convolver.outdata ((unsigned)(2 * path + c)), n);
+                juce::FloatVectorOperations::add (out, convolver.getOutput (2 * path + c), n);
         }
     }
 
 private:
-    static void fail()
+    static int longestOf (const std::vector<juce::AudioBuffer<float>>& responses)
     {
-        std::fprintf (stderr, "zita-convolver could not be configured\n");
-        std::exit (EXIT_FAILURE);
+        int longest = 0;
+        for (const auto& response : responses)
+            longest = std::max (longest, response.getNumSamples());
+        return longest;
     }
 
-    Convproc convolver;
+    orvane::bench::ZitaReference convolver;
 };
 
 //==============================================================================
@@ -259,32 +228,15 @@ class Feeder
 public:
     explicit Feeder (int blockSizeToUse)
         : blockSize (blockSizeToUse)
-        , input (2, (int)sampleRate)
-        , block (2, blockSizeToUse)
+        , noise ((int)sampleRate, blockSizeToUse)
     {
-        std::mt19937 generator (77);
-        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                input.setSample (c, i, noise (generator));
-    }
-
-    /** Copies the next block of the (looping) noise into the block buffer. */
-    juce::AudioBuffer<float>& next()
-    {
-        if (position + blockSize > input.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input, c, position, blockSize);
-        position += blockSize;
-        return block;
     }
 
     /** Warms up unpaced, then feeds `seconds` of audio, unpaced or one block per period. */
     Result run (Contender& contender, double seconds, bool paced)
     {
         for (long b = 0; b < (long)(warmUpSeconds * sampleRate / blockSize); ++b)
-            contender.process (next());
+            contender.process (noise.next());
 
         const auto period = (double)blockSize / sampleRate;
         const auto blocks = (long)(seconds * sampleRate / blockSize);
@@ -294,7 +246,7 @@ public:
 
         for (long b = 0; b < blocks; ++b)
         {
-            auto& channels = next();
+            auto& channels = noise.next();
             const auto start = std::chrono::steady_clock::now();
             contender.process (channels);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -316,8 +268,7 @@ public:
 
 private:
     int blockSize;
-    int position = 0;
-    juce::AudioBuffer<float> input, block;
+    orvane::bench::LoopingNoise noise;
 };
 
 Result measurePlugin (Setting setting, int blockSize, double seconds, bool paced)
