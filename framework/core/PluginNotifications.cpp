@@ -215,12 +215,19 @@ std::optional<juce::String> PluginNotifications::downloadReply()
     if (!isDownloaderAvailable())
         return std::nullopt;
 
+    int statusCode = 0;
     const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
                              .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withNumRedirectsToFollow (maxRedirects);
+                             .withNumRedirectsToFollow (maxRedirects)
+                             .withStatusCode (&statusCode);
     const auto stream = getRequestUrl().createInputStream (options);
 
     if (threadShouldExit() || stream == nullptr)
+        return std::nullopt;
+
+    // A server that could not answer (a missing file, a failure, a redirect left unfollowed) sends
+    // a page of its own, which is no news file. Streams other than HTTP leave the code at 0.
+    if (statusCode != 0 && (statusCode < 200 || statusCode > 299))
         return std::nullopt;
 
     // A reply announced as too large is refused before any of it is read; one of unknown length is

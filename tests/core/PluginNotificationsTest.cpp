@@ -95,10 +95,13 @@ public:
         closeMidReply
     };
 
-    explicit LoopbackNewsServer (Behaviour behaviourToUse, const juce::String& body = {})
+    /** statusLine: the reply's status code and reason, as in "200 OK". */
+    explicit LoopbackNewsServer (Behaviour behaviourToUse, const juce::String& body = {},
+                                 const juce::String& statusLine = "200 OK")
         : juce::Thread ("LoopbackNewsServer")
         , behaviour (behaviourToUse)
         , replyBody (body.toStdString())
+        , status (statusLine.toStdString())
     {
         if (listener.createListener (0, loopbackAddress))
         {
@@ -188,13 +191,14 @@ private:
 
     std::string replyHead() const
     {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+        return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
                std::to_string (replyBody.size()) + "\r\nConnection: close\r\n\r\n";
     }
 
-    static std::string replyHeadWithoutLength()
+    std::string replyHeadWithoutLength() const
     {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n";
+        return "HTTP/1.1 " + status +
+               "\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n";
     }
 
     /** Reads up to the end of the head, then as many body bytes as its Content-Length names. */
@@ -274,6 +278,7 @@ private:
 
     const Behaviour behaviour;
     const std::string replyBody;
+    const std::string status;
     juce::StreamingSocket listener;
     int port = -1;
 
@@ -479,6 +484,40 @@ TEST_F (PluginNotificationsTest, AReplyContainingErrorChangesNothing)
         const auto cached = bytesOf (getNewsFile());
 
         LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, reply);
+        ASSERT_TRUE (server.isListening());
+        PluginNotifications notifications (productName, server.getNewsLocation());
+        checkAndWaitForDownload (notifications);
+
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (bytesOf (getNewsFile()), cached);
+        const auto entries = notifications.getEntries();
+        ASSERT_EQ (entries.size(), 1);
+        EXPECT_EQ (entries[0].title, "New Version Available: v.1.2.1");
+        EXPECT_FALSE (notifications.hasNewEntries());
+    }
+}
+
+TEST_F (PluginNotificationsTest, AReplyWithAFailureStatusChangesNothing)
+{
+    // A server in trouble answers with its own page, or even with a stale news file; a failed
+    // request leaves the cache and the entries as they were.
+    struct Case
+    {
+        const char* status;
+        juce::String body;
+    };
+    const Case cases[] = { { "404 Not Found", "<html><body>Not Found</body></html>" },
+                           { "500 Internal Server Failure", newsText ("1.3.0", "notify") },
+                           { "503 Service Unavailable", {} },
+                           { "302 Found", newsText ("1.3.0", "notify") } }; // a redirect without a Location
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        writeCache (newsText ("1.2.1", "update"), 1.0);
+        const auto cached = bytesOf (getNewsFile());
+
+        LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, c.body, c.status);
         ASSERT_TRUE (server.isListening());
         PluginNotifications notifications (productName, server.getNewsLocation());
         checkAndWaitForDownload (notifications);
