@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/LinearRamp.h"
+#include "framework/dsp/detail/LfoCore.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -56,7 +56,7 @@ public:
     void setPhase (double radians) noexcept;
 
     /** Phase in radians, [0, 2 pi). */
-    double getPhase() const noexcept { return phase; }
+    double getPhase() const noexcept { return core.phase; }
 
     /** Aligns the phase to a host time: round (seconds x sample rate) x increment + offset, brought into
         [0, 2 pi). Uses the increment of the last tick, that is the rate reached so far. */
@@ -84,32 +84,21 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept;
 
     /** Rate as last set, in Hz. */
-    double getRate() const noexcept { return rate; }
+    double getRate() const noexcept { return core.rate; }
 
     /** Rate the oscillator currently runs at, in Hz (follows the glide). */
     double getCurrentRate() const noexcept;
 
     /** Current waveform. */
-    Shape getShape() const noexcept { return shape; }
+    Shape getShape() const noexcept { return core.shape; }
 
 private:
-    void updateRandomSmootherCutoff() noexcept;
     double nextShapeValue() noexcept;
+    double nextRandomShapeValue() noexcept;
 
-    double sampleRate = 44100.0;
-    double rate = 1.0;
-    Shape shape = Shape::sine;
-    float smoothingSeconds = 0.05f;
-    double increment = 1.0;
-    double phase = 0.0;
-    float pulseWidth = 0.5f;
-    juce::SmoothedValue<float> depth{ 1.0f };
-    int randomSign = -1;
-    float randomValue = 0.0f;
+    detail::LfoCore<Shape> core;
+    /** Waveform the random shape plays in the current half cycle. */
     int randomShapeIndex = 0;
-    juce::dsp::FirstOrderTPTFilter<float> randomSmoother;
-    juce::Random random;
-    LinearRamp<float> rateRamp;
 };
 
 } // namespace zarnik

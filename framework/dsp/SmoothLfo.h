@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/dsp/Lfo.h"
-#include "framework/core/LinearRamp.h"
+#include "framework/dsp/detail/LfoCore.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -66,33 +66,21 @@ public:
     void resetPhase (double radians) noexcept;
 
     /** Phase in radians. */
-    double getPhase() const noexcept { return phase; }
+    double getPhase() const noexcept { return core.phase; }
 
     /** Reseeds the generator of the random shapes (for repeatable tests). */
     void setRandomSeed (juce::int64 seed) noexcept;
 
     /** Rate as last set, in Hz. */
-    double getRate() const noexcept { return rate; }
+    double getRate() const noexcept { return core.rate; }
 
     /** Rate the oscillator currently runs at, in Hz (follows the glide). */
     double getCurrentRate() const noexcept;
 
 private:
-    void updateRandomSmootherCutoff() noexcept;
+    double nextRandomShapeValue() noexcept;
 
-    double sampleRate = 44100.0;
-    double rate = 1.0;
-    Shape shape = Shape::sine;
-    float smoothingSeconds = 0.05f;
-    double increment = 1.0;
-    double phase = 0.0;
-    float pulseWidth = 0.5f;
-    juce::SmoothedValue<float> depth{ 1.0f };
-    int randomSign = -1;
-    float randomValue = 0.0f;
-    juce::dsp::FirstOrderTPTFilter<float> randomSmoother;
-    juce::Random random;
-    LinearRamp<float> rateRamp;
+    detail::LfoCore<Shape> core;
     bool outputSmoothing = true;
     double poleFeedback = 0.0;
     double poleInput = 1.0;
