@@ -9,11 +9,32 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+
+namespace
+{
+
+/** JUCE opens libcurl when a request is first made and closes it again among the static destructors.
+    libcurl's global state stays allocated, and once the library is unmapped nothing points to it any
+    more, so LeakSanitizer reports it as leaked at exit. Held open here for good, the library keeps
+    that state reachable. */
+void keepLibcurlLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    for (const auto* name : { "libcurl.so", "libcurl.so.4" })
+        if (dlopen (name, RTLD_NOW | RTLD_NODELETE) != nullptr)
+            return;
+#endif
+}
+
+} // namespace
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    keepLibcurlLoaded();
 
     const auto root = orvane::test::makeIsolatedUserFolders();
     if (root.empty())
