@@ -1,5 +1,7 @@
 #include "framework/core/PluginNotifications.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -324,6 +326,7 @@ protected:
         ASSERT_TRUE (root.getChildFile ("home").createDirectory());
         xdg.emplace ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName());
         home.emplace ("HOME", root.getChildFile ("home").getFullPathName());
+        orvane::test::keepLibcurlLoaded();
     }
 
     void TearDown() override

@@ -3,6 +3,8 @@
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -123,6 +125,7 @@ TEST_F (OrvaneProcessorCoreTest, TheNewsCheckStartsWhenSwitchedOnAndAsksOnlyTheL
 {
     // Every request of libcurl goes through a "proxy" of ours on the loopback address, which takes
     // the request line and hangs up: nothing leaves the machine and the check fails at once.
+    orvane::test::keepLibcurlLoaded();
     juce::StreamingSocket server;
     ASSERT_TRUE (server.createListener (0, "127.0.0.1"));
     const auto proxy = "http://127.0.0.1:" + juce::String (server.getBoundPort());

@@ -14,6 +14,13 @@ std::string makeIsolatedUserFolders();
     The test main calls it once before the tests; tests that clear the user data call it again. */
 void resetUserData();
 
+/** For tests that make web requests. JUCE opens libcurl at the first request and closes it among the
+    static destructors; libcurl's global state stays allocated, and once the library is unmapped
+    nothing points to it, so LeakSanitizer reports it as leaked at exit. Held open for good, the
+    library keeps that state reachable. Only where requests are made: with libcurl loaded, the
+    LeakSanitizer of this toolchain fails on processes that unload a plug-in library. */
+void keepLibcurlLoaded();
+
 /** Deletes a folder made by makeIsolatedUserFolders, with everything in it. */
 void removeIsolatedUserFolders (const std::string& root);
 

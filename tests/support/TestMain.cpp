@@ -13,28 +13,9 @@
 
 #include <cstdlib>
 
-namespace
-{
-
-/** JUCE opens libcurl when a request is first made and closes it again among the static destructors.
-    libcurl's global state stays allocated, and once the library is unmapped nothing points to it any
-    more, so LeakSanitizer reports it as leaked at exit. Held open here for good, the library keeps
-    that state reachable. */
-void keepLibcurlLoaded()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    for (const auto* name : { "libcurl.so", "libcurl.so.4" })
-        if (dlopen (name, RTLD_NOW | RTLD_NODELETE) != nullptr)
-            return;
-#endif
-}
-
-} // namespace
-
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    keepLibcurlLoaded();
 
     const auto root = orvane::test::makeIsolatedUserFolders();
     if (root.empty())
@@ -89,6 +70,15 @@ void resetUserData()
     store.getDataFolder().deleteRecursively();
     store.loadGlobalSettings (true);
     store.setGlobalInt (zarnik::GlobalSettings::notificationsEnabledKey, 0, true);
+}
+
+void keepLibcurlLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    for (const auto* name : { "libcurl.so", "libcurl.so.4" })
+        if (dlopen (name, RTLD_NOW | RTLD_NODELETE) != nullptr)
+            return;
+#endif
 }
 
 void removeIsolatedUserFolders (const std::string& root)
