@@ -362,6 +362,26 @@ protected:
         ASSERT_TRUE (notifications.waitForThreadToExit (generousWaitMs));
     }
 
+    /** With a recent cache that names 1.2.1, one download answered with this reply leaves the cached
+        file, its one entry and the lowered flag as they were. */
+    static void expectReplyChangesNothing (const juce::String& reply, const juce::String& statusLine)
+    {
+        writeCache (newsText ("1.2.1", "update"), 1.0);
+        const auto cached = bytesOf (getNewsFile());
+
+        LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, reply, statusLine);
+        ASSERT_TRUE (server.isListening());
+        PluginNotifications notifications (productName, server.getNewsLocation());
+        checkAndWaitForDownload (notifications);
+
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (bytesOf (getNewsFile()), cached);
+        const auto entries = notifications.getEntries();
+        ASSERT_EQ (entries.size(), 1);
+        EXPECT_EQ (entries[0].title, "New Version Available: v.1.2.1");
+        EXPECT_FALSE (notifications.hasNewEntries());
+    }
+
     juce::File root;
     std::optional<ScopedEnvironmentVariable> xdg;
     std::optional<ScopedEnvironmentVariable> home;
@@ -483,20 +503,7 @@ TEST_F (PluginNotificationsTest, AReplyContainingErrorChangesNothing)
     for (const auto& reply : replies)
     {
         SCOPED_TRACE (reply);
-        writeCache (newsText ("1.2.1", "update"), 1.0);
-        const auto cached = bytesOf (getNewsFile());
-
-        LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, reply);
-        ASSERT_TRUE (server.isListening());
-        PluginNotifications notifications (productName, server.getNewsLocation());
-        checkAndWaitForDownload (notifications);
-
-        EXPECT_EQ (server.getRequestCount(), 1);
-        EXPECT_EQ (bytesOf (getNewsFile()), cached);
-        const auto entries = notifications.getEntries();
-        ASSERT_EQ (entries.size(), 1);
-        EXPECT_EQ (entries[0].title, "New Version Available: v.1.2.1");
-        EXPECT_FALSE (notifications.hasNewEntries());
+        expectReplyChangesNothing (reply, "200 OK");
     }
 }
 
@@ -517,20 +524,7 @@ TEST_F (PluginNotificationsTest, AReplyWithAFailureStatusChangesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.status);
-        writeCache (newsText ("1.2.1", "update"), 1.0);
-        const auto cached = bytesOf (getNewsFile());
-
-        LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, c.body, c.status);
-        ASSERT_TRUE (server.isListening());
-        PluginNotifications notifications (productName, server.getNewsLocation());
-        checkAndWaitForDownload (notifications);
-
-        EXPECT_EQ (server.getRequestCount(), 1);
-        EXPECT_EQ (bytesOf (getNewsFile()), cached);
-        const auto entries = notifications.getEntries();
-        ASSERT_EQ (entries.size(), 1);
-        EXPECT_EQ (entries[0].title, "New Version Available: v.1.2.1");
-        EXPECT_FALSE (notifications.hasNewEntries());
+        expectReplyChangesNothing (c.body, c.status);
     }
 }
 
