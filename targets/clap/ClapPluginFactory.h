@@ -12,12 +12,12 @@ namespace orvane::clap
     The plug-in factory of a CLAP library that offers one plug-in: it lists the one descriptor and
     creates a ClapPluginAdapter around a new processor, but only for the descriptor's id.
 
-    A library defines one static instance and forwards its clap_entry functions to it:
+    A library defines one instance with static storage and its entry with makeEntry():
 
-        static ClapPluginFactory factory { descriptor, createProcessor };
-        bool entryInit (const char* path)  { return factory.initialise (path); }
-        void entryDeinit()                  { factory.shutdown(); }
-        const void* entryGetFactory (const char* id) { return factory.getFactory (id); }
+        ClapPluginFactory factory { descriptor, createProcessor };
+
+        extern "C" __attribute__ ((visibility ("default")))
+        const clap_plugin_entry_t clap_entry = makeEntry<factory>();
 
     The constructor is constexpr, so the instance needs no dynamic initialisation. Everything is
     thread-safe; create_plugin runs on the host's main thread as CLAP requires.
@@ -62,5 +62,15 @@ private:
     ClapPluginAdapter::ProcessorFactory createProcessor;
     std::atomic<int> initialisations{ 0 };
 };
+
+/** A library's entry whose init, deinit and get_factory go to `factory`. Constant, so the entry needs
+    no dynamic initialisation either. */
+template <ClapPluginFactory& factory>
+constexpr clap_plugin_entry_t makeEntry() noexcept
+{
+    return { kClapVersion, [] (const char* pluginPath) { return factory.initialise (pluginPath); },
+             [] { factory.shutdown(); },
+             [] (const char* factoryId) { return factory.getFactory (factoryId); } };
+}
 
 } // namespace orvane::clap

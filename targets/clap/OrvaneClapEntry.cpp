@@ -22,22 +22,7 @@ std::unique_ptr<juce::AudioProcessor> createOrvaneProcessor()
 
 ClapPluginFactory factory{ kDescriptor, createOrvaneProcessor };
 
-bool entryInit (const char* pluginPath)
-{
-    return factory.initialise (pluginPath);
-}
-
-void entryDeinit()
-{
-    factory.shutdown();
-}
-
-const void* entryGetFactory (const char* factoryId)
-{
-    return factory.getFactory (factoryId);
-}
-
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default")))
-const clap_plugin_entry_t clap_entry{ kClapVersion, entryInit, entryDeinit, entryGetFactory };
+extern "C" __attribute__ ((visibility ("default"))) const clap_plugin_entry_t clap_entry =
+    makeEntry<factory>();
