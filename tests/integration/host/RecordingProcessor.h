@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tests/support/TestProcessorBase.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ namespace orvane::test
     the gain it used. It also has a "Trip Speed" parameter (to test names with blanks) and a
     stepped "Mode" parameter.
 */
-class RecordingProcessor : public juce::AudioProcessor
+class RecordingProcessor : public TestProcessorBase
 {
 public:
     struct Block
@@ -39,18 +39,9 @@ public:
     const juce::String getName() const override { return "Recording"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override { ++releaseCount; }
-    using juce::AudioProcessor::processBlock;
+    using TestProcessorBase::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& data) override;
     void setStateInformation (const void* data, int size) override;
 };
