@@ -36,6 +36,14 @@ ConvolverEngine::Settings makeLoadSettings (bool reverse, bool invertPolarity, b
     return settings;
 }
 
+/** Whether a pre-filter (on, length, cutoff) acts as the record's does: both off, or both on with the
+    same length and cutoff. */
+bool preFilterMatches (bool on, int samples, float cutoff, const ConvolverEngine::Settings& record) noexcept
+{
+    return (!on && !record.preFilterOn) || (on && record.preFilterOn && samples == record.preFilterSamples &&
+                                            cutoff == record.preFilterCutoff);
+}
+
 constexpr int initialWorkSamples = 4096;
 constexpr double sameRateTolerance = 1.0e-6;
 constexpr float minimumNormalisingGain = 0.005f;
@@ -630,9 +638,7 @@ void ConvolverEngine::setParameters (const Settings& s, bool force)
             (s.irFilterOn && stored.irFilterOn && s.irFilterMode == stored.irFilterMode &&
              s.irFilterCutoff == stored.irFilterCutoff && s.irFilterQ == stored.irFilterQ);
         const bool preFilterUnchanged =
-            (!s.preFilterOn && !stored.preFilterOn) ||
-            (s.preFilterOn && stored.preFilterOn && s.preFilterSamples == stored.preFilterSamples &&
-             s.preFilterCutoff == stored.preFilterCutoff);
+            preFilterMatches (s.preFilterOn, s.preFilterSamples, s.preFilterCutoff, stored);
         const bool unchanged = filterUnchanged && preFilterUnchanged && s.gain == stored.gain &&
                                s.stretch == stored.stretch && s.trimStart == stored.trimStart &&
                                s.trimEnd == stored.trimEnd && s.fadeInLength == stored.fadeInLength &&
@@ -670,10 +676,7 @@ void ConvolverEngine::setPreFilter (bool force, bool preFilterOn, int preFilterS
     float stretch = neutralStretch;
     {
         const std::lock_guard<std::mutex> lock (settingsLock);
-        const bool unchanged =
-            (!preFilterOn && !stored.preFilterOn) ||
-            (preFilterOn && stored.preFilterOn && preFilterSamples == stored.preFilterSamples &&
-             preFilterCutoff == stored.preFilterCutoff);
+        const bool unchanged = preFilterMatches (preFilterOn, preFilterSamples, preFilterCutoff, stored);
 
         if (unchanged && !force)
         {
