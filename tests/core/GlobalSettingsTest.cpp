@@ -1,4 +1,5 @@
 #include "framework/core/GlobalSettings.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,8 @@ class GlobalSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("orvane-settings-test", {}, false);
-        ASSERT_TRUE (root.createDirectory());
+        root = juce::File (orvane::test::makeTemporaryFolder ("orvane-settings-test"));
+        ASSERT_TRUE (root.isDirectory());
         xdg = root.getChildFile ("xdg");
         home = root.getChildFile ("home");
         ASSERT_TRUE (xdg.createDirectory());

@@ -320,8 +320,8 @@ class PluginNotificationsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("orvane-notifications-test", {}, false);
+        root = juce::File (orvane::test::makeTemporaryFolder ("orvane-notifications-test"));
+        ASSERT_TRUE (root.isDirectory());
         ASSERT_TRUE (root.getChildFile ("xdg").createDirectory());
         ASSERT_TRUE (root.getChildFile ("home").createDirectory());
         xdg.emplace ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName());

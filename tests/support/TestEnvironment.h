@@ -5,6 +5,10 @@
 namespace orvane::test
 {
 
+/** Creates a new, empty folder in the system's temporary folder whose name starts with prefix and is
+    unique among all processes (tests run in parallel processes). Returns it, or an empty string. */
+std::string makeTemporaryFolder (const std::string& prefix);
+
 /** Creates a new temporary folder with "xdg" and "home" inside, and points XDG_DATA_HOME and HOME at
     them. Returns the folder, or an empty string when it could not be made. */
 std::string makeIsolatedUserFolders();

@@ -39,21 +39,30 @@ int main (int argc, char** argv)
 namespace orvane::test
 {
 
-std::string makeIsolatedUserFolders()
+std::string makeTemporaryFolder (const std::string& prefix)
 {
     std::error_code error;
     auto base = std::filesystem::temp_directory_path (error);
     if (error)
         base = "/tmp";
 
-    std::string pattern = (base / "orvane-test-XXXXXX").string();
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
     if (mkdtemp (pattern.data()) == nullptr)
     {
         std::perror ("mkdtemp");
         return {};
     }
+    return pattern;
+}
 
-    const std::filesystem::path root (pattern);
+std::string makeIsolatedUserFolders()
+{
+    const auto folder = makeTemporaryFolder ("orvane-test");
+    if (folder.empty())
+        return {};
+
+    std::error_code error;
+    const std::filesystem::path root (folder);
     std::filesystem::create_directories (root / "xdg", error);
     std::filesystem::create_directories (root / "home", error);
     if (error)
