@@ -47,8 +47,9 @@ def padlock(open_):
 ICONS = {
     "chevron-left.svg": svg("0 0 320 512", '<path fill="#000000" d="M228 64L276 112L132 256L276 400L228 448L36 256Z"/>'),
     "chevron-right.svg": svg("0 0 320 512", '<path fill="#000000" d="M92 64L44 112L188 256L44 400L92 448L284 256Z"/>'),
-    "corner.svg": svg(None, '<path fill="#000000" d="M15 5V15H5ZM15 10V15H10Z" fill-opacity="0.8"/>'
-                            '<path fill="none" stroke="#000000" stroke-width="1.2" d="M6 15L15 6M10 15L15 10"/>'),
+    # Three grip lines, in plain black only: the window replaces that black to show the mouse over it.
+    "corner.svg": svg(None, '<path fill="none" stroke="#000000" stroke-width="1.4" stroke-linecap="round"'
+                            ' d="M3 15L15 3M7.5 15L15 7.5M12 15L15 12"/>'),
     "discord.svg": svg("0 0 640 512", '<path fill="#000000" fill-rule="evenodd" d="M120 96C200 56 250 48 320 48S440 56 520 96'
                        'C580 190 610 300 600 410C540 450 490 470 440 480L410 430C440 420 460 410 480 396L470 388'
                        'C380 430 260 430 170 388L160 396C180 410 200 420 230 430L200 480C150 470 100 450 40 410'
