@@ -31,6 +31,7 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
     setBypassed (false);
 
     loadGlobalSettings();
+    lookAndFeel = std::make_unique<zarnik::ZarnikLookAndFeel>();
     configureDsp();
     loadEmbeddedSamples();
     createParameters();

@@ -19,6 +19,7 @@
 #include "framework/dsp/Vibrato.h"
 #include "framework/dsp/Waveshaper.h"
 #include "framework/dsp/WavetableLfo.h"
+#include "framework/ui/ZarnikLookAndFeel.h"
 #include "plugin/processor/HowlDelay.h"
 #include "plugin/processor/OrvaneThread1.h"
 #include "plugin/processor/OrvaneThread2.h"
@@ -187,6 +188,10 @@ public:
     /** Plays the hidden sample from its start. Message thread. */
     void triggerHiddenSample() noexcept;
 
+    /** The look and feel of this instance's window. It lives as long as the processor, so the
+        window and everything in it must let go of it before the processor goes. Message thread. */
+    zarnik::ZarnikLookAndFeel& getLookAndFeel() noexcept { return *lookAndFeel; }
+
     //==============================================================================
     /** States of the response-set switch (setSwitchState). */
     enum SwitchState
@@ -258,6 +263,7 @@ public:
     std::atomic<bool> hiddenSampleTrigger{ false };
     zarnik::Playback hiddenVoice;
     zarnik::PluginNotifications notifications{ productDisplayName };
+    std::unique_ptr<zarnik::ZarnikLookAndFeel> lookAndFeel;
     std::shared_ptr<SharedData> sharedData;
 
 private:

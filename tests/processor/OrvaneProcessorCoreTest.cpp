@@ -180,13 +180,14 @@ TEST_F (OrvaneProcessorCoreTest, ConstructionAppliesTheInitPresetAndTheTailBlock
             EXPECT_EQ (engine.getTailBlockSize(), OrvaneAudioProcessor::maximumTailBlockSize);
 }
 
-TEST_F (OrvaneProcessorCoreTest, TwoInstancesShareOneSharedData)
+TEST_F (OrvaneProcessorCoreTest, TwoInstancesShareOneSharedDataButEachHasItsOwnLookAndFeel)
 {
     auto first = std::make_unique<OrvaneAudioProcessor>();
     OrvaneAudioProcessor second;
     ASSERT_NE (first->sharedData, nullptr);
     EXPECT_EQ (first->sharedData.get(), second.sharedData.get());
     EXPECT_EQ (first->sharedData.get(), SharedData::getInstance().get());
+    EXPECT_NE (&first->getLookAndFeel(), &second.getLookAndFeel());
 
     first.reset();
     for (const auto& response : second.sharedData->impulseResponses)
