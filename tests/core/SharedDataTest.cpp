@@ -5,6 +5,7 @@
 
 #include "framework/core/SharedData.h"
 #include "framework/core/EmbeddedResources.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +15,12 @@
 
 namespace juce
 {
-// JUCE's own dispatcher of one message on Linux (juce_linux_Messaging.cpp), used here because the
-// build forbids modal loops.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
 namespace
 {
-// Upper bound on idle rounds (each sleeps a millisecond) before a wait is given up as hung; far
-// beyond what a rendering takes, even under ThreadSanitizer.
-constexpr int maxIdleRounds = 600000;
-
-/** Dispatches messages until the condition holds; false if it never did. */
-template <typename Condition>
-bool dispatchUntil (Condition condition)
-{
-    for (int idle = 0; idle < maxIdleRounds;)
-    {
-        if (condition())
-            return true;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-        {
-            ++idle;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    }
-    return condition();
-}
+using orvane::test::dispatchMessagesUntil;
 
 /** Dispatches whatever messages arrive during a fixed number of rounds. */
 void dispatchRounds (int rounds)
@@ -211,7 +191,7 @@ TEST (SharedDataTest, NeutralRenderingReloadsPicturesAndCallsBack)
     std::atomic<int> calls{ 0 };
     int owner = 0;
     shared->requestRendering (0.0f, 0.0f, &owner, [&calls] { ++calls; });
-    ASSERT_TRUE (dispatchUntil ([&] { return calls.load() == 1 && !shared->isRendering(); }));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return calls.load() == 1 && !shared->isRendering(); }));
 
     EXPECT_EQ (shared->images[SharedData::background].getPixelAt (600, 700), original.getPixelAt (600, 700));
     EXPECT_FALSE (shared->hasPendingCompletion (&owner));
@@ -245,8 +225,8 @@ TEST (SharedDataTest, RequestDuringRenderingRunsAgainAndCallsEveryWindow)
                                   ++callsB;
                               });
 
-    ASSERT_TRUE (
-        dispatchUntil ([&] { return callsA.load() == 1 && callsB.load() == 1 && !shared->isRendering(); }));
+    ASSERT_TRUE (dispatchMessagesUntil (
+        [&] { return callsA.load() == 1 && callsB.load() == 1 && !shared->isRendering(); }));
     EXPECT_TRUE (aSawNewest.load()) << "the first window is rebuilt from the newest pictures";
     EXPECT_TRUE (bSawNewest.load());
     EXPECT_FLOAT_EQ (shared->getBrightness(), 0.5f);
@@ -272,7 +252,7 @@ TEST (SharedDataTest, WithdrawnCallbackIsNeverCalledAndOthersStillAre)
     shared->withdrawCompletion (&windowA);
     EXPECT_FALSE (shared->hasPendingCompletion (&windowA));
 
-    ASSERT_TRUE (dispatchUntil ([&] { return callsB.load() == 1 && !shared->isRendering(); }));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return callsB.load() == 1 && !shared->isRendering(); }));
     EXPECT_EQ (callsA.load(), 0);
 
     shared->renderNow (0.0f, 0.0f);

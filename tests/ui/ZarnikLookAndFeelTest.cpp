@@ -1,4 +1,5 @@
 #include "framework/ui/ZarnikLookAndFeel.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,41 +11,10 @@ namespace
 
 using zarnik::ZarnikLookAndFeel;
 
-template <typename Draw>
-juce::Image render (int width, int height, Draw&& draw)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    draw (g);
-    return image;
-}
-
-bool isBlank (const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 0)
-                return false;
-    return true;
-}
-
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-juce::uint8 highestAlpha (const juce::Image& image)
-{
-    juce::uint8 highest = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            highest = std::max (highest, image.getPixelAt (x, y).getAlpha());
-    return highest;
-}
+using orvane::test::highestAlpha;
+using orvane::test::isBlank;
+using orvane::test::renderImage;
+using orvane::test::sameImages;
 
 class ZarnikLookAndFeelTest : public ::testing::Test
 {
@@ -224,8 +194,8 @@ TEST (ZarnikLookAndFeelToggle, TheTickBoxGrowsWithTheButtonUpToAFixedSize)
         TickBoxRecorder recorder;
         juce::ToggleButton button ("Option");
         button.setSize (120, c.height);
-        render (120, c.height,
-                [&] (juce::Graphics& g) { recorder.drawToggleButton (g, button, false, false); });
+        renderImage (120, c.height,
+                     [&] (juce::Graphics& g) { recorder.drawToggleButton (g, button, false, false); });
 
         ASSERT_TRUE (recorder.box.has_value());
         EXPECT_FLOAT_EQ (recorder.box->getWidth(), c.tickWidth);
@@ -240,7 +210,7 @@ TEST_F (ZarnikLookAndFeelTest, ATickedBoxShowsADotOnlyWhenThereIsRoomForIt)
     juce::ToggleButton button;
     auto drawBox = [&] (float side, bool ticked)
     {
-        return render (
+        return renderImage (
             40, 40,
             [&] (juce::Graphics& g)
             { lookAndFeel.drawTickBox (g, button, 10.0f, 10.0f, side, side, ticked, true, false, false); });
@@ -271,9 +241,10 @@ TEST_F (ZarnikLookAndFeelTest, ATextButtonWithNoRoomGetsNoBackground)
         juce::TextButton button;
         button.setSize (c.width, c.height);
         const auto image =
-            render (c.width, c.height,
-                    [&] (juce::Graphics& g)
-                    { lookAndFeel.drawButtonBackground (g, button, juce::Colours::white, false, false); });
+            renderImage (c.width, c.height,
+                         [&] (juce::Graphics& g) {
+                             lookAndFeel.drawButtonBackground (g, button, juce::Colours::white, false, false);
+                         });
         EXPECT_EQ (!isBlank (image), c.drawn);
     }
 }
@@ -288,7 +259,7 @@ TEST_F (ZarnikLookAndFeelTest, ButtonTextUsesTheOnColourWhateverTheToggleState)
     for (const bool on : { false, true })
     {
         button.setToggleState (on, juce::dontSendNotification);
-        const auto image = render (
+        const auto image = renderImage (
             80, 24, [&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); });
 
         int red = 0, blue = 0;
@@ -310,12 +281,12 @@ TEST_F (ZarnikLookAndFeelTest, AHighlightedItemIsHighlightedEvenWhenDisabled)
     const juce::Rectangle<int> area (0, 0, 200, 24);
     auto drawItem = [&] (bool active, bool highlighted)
     {
-        return render (200, 24,
-                       [&] (juce::Graphics& g)
-                       {
-                           lookAndFeel.drawPopupMenuItem (g, area, false, active, highlighted, false, false,
-                                                          "Item", {}, nullptr, nullptr);
-                       });
+        return renderImage (200, 24,
+                            [&] (juce::Graphics& g)
+                            {
+                                lookAndFeel.drawPopupMenuItem (g, area, false, active, highlighted, false,
+                                                               false, "Item", {}, nullptr, nullptr);
+                            });
     };
 
     const auto highlight =
@@ -339,11 +310,11 @@ TEST_F (ZarnikLookAndFeelTest, ASeparatorIsAOnePixelLineWhetherEnabledOrNot)
     const juce::Rectangle<int> area (0, 0, 100, 9);
     auto drawSeparator = [&] (bool active)
     {
-        return render (100, 9,
-                       [&] (juce::Graphics& g) {
-                           lookAndFeel.drawPopupMenuItem (g, area, true, active, false, false, false, {}, {},
-                                                          nullptr, nullptr);
-                       });
+        return renderImage (100, 9,
+                            [&] (juce::Graphics& g) {
+                                lookAndFeel.drawPopupMenuItem (g, area, true, active, false, false, false, {},
+                                                               {}, nullptr, nullptr);
+                            });
     };
 
     const auto image = drawSeparator (true);
@@ -439,7 +410,7 @@ TEST_F (ZarnikLookAndFeelTest, TheResizeCornerLightsUpUnderTheMouse)
 {
     auto drawCorner = [&] (bool over, bool dragging)
     {
-        return render (
+        return renderImage (
             20, 20, [&] (juce::Graphics& g) { lookAndFeel.drawCornerResizer (g, 20, 20, over, dragging); });
     };
 

@@ -1,0 +1,20 @@
+#include "framework/ui/ZarnikLabel.h"
+
+ZarnikLabel::ZarnikLabel (const juce::String& name, const juce::String& labelText)
+    : juce::Label (name, labelText)
+{
+}
+
+void ZarnikLabel::mouseDown (const juce::MouseEvent& event)
+{
+    juce::Label::mouseDown (event);
+    if (onClick)
+        onClick();
+}
+
+void ZarnikLabel::mouseEnter (const juce::MouseEvent& event)
+{
+    juce::Label::mouseEnter (event);
+    if (onClick)
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}

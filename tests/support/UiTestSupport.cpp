@@ -1,0 +1,118 @@
+#include "tests/support/UiTestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own dispatcher of one message on Linux (juce_linux_Messaging.cpp), used because the build
+// forbids modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace orvane::test
+{
+
+bool dispatchMessagesUntil (const std::function<bool()>& condition, int maxIdleRounds)
+{
+    for (int idle = 0; idle < maxIdleRounds;)
+    {
+        if (condition())
+            return true;
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+        {
+            ++idle;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+    return condition();
+}
+
+void dispatchMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int> position,
+                                juce::ModifierKeys modifiers)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto where = position.toFloat();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             where,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &eventComponent,
+             &eventComponent,
+             now,
+             where,
+             now,
+             1,
+             false };
+}
+
+juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (width, 1), juce::jmax (height, 1), true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+juce::Image renderComponent (juce::Component& component)
+{
+    return renderImage (component.getWidth(), component.getHeight(),
+                        [&] (juce::Graphics& g) { component.paint (g); });
+}
+
+bool isBlank (const juce::Image& image)
+{
+    return countPixels (image, [] (juce::Colour pixel) { return pixel.getAlpha() != 0; }) == 0;
+}
+
+bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+juce::uint8 highestAlpha (const juce::Image& image)
+{
+    juce::uint8 highest = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            highest = std::max (highest, image.getPixelAt (x, y).getAlpha());
+    return highest;
+}
+
+bool isCloseTo (juce::Colour a, juce::Colour b, int tolerance)
+{
+    auto near = [tolerance] (juce::uint8 x, juce::uint8 y)
+    { return std::abs (int (x) - int (y)) <= tolerance; };
+    return near (a.getAlpha(), b.getAlpha()) && near (a.getRed(), b.getRed()) &&
+           near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue());
+}
+
+int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += predicate (image.getPixelAt (x, y)) ? 1 : 0;
+    return count;
+}
+
+} // namespace orvane::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orvane::test
+{
+
+/** Dispatches the message thread's messages (the test's main thread is JUCE's message thread) until
+    the condition holds; false when it still does not after maxIdleRounds rounds without a message
+    (each sleeps a millisecond). */
+bool dispatchMessagesUntil (const std::function<bool()>& condition, int maxIdleRounds = 600000);
+
+/** Dispatches whatever messages arrive for about the given time. */
+void dispatchMessagesFor (int milliseconds);
+
+/** A mouse-down event as JUCE delivers it to eventComponent, at position in that component's
+    coordinates. */
+juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int> position,
+                                juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+
+/** Draws into a new transparent ARGB image of the given size. */
+juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw);
+
+/** The component (without its children) painted into a new transparent image of its size. */
+juce::Image renderComponent (juce::Component& component);
+
+bool isBlank (const juce::Image& image);
+bool sameImages (const juce::Image& a, const juce::Image& b);
+juce::uint8 highestAlpha (const juce::Image& image);
+
+/** True when every channel of a and b differs by at most tolerance (images store premultiplied
+    colours, so a colour read back from one may be off by a step). */
+bool isCloseTo (juce::Colour a, juce::Colour b, int tolerance = 2);
+
+/** How many pixels satisfy the predicate. */
+int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate);
+
+} // namespace orvane::test
