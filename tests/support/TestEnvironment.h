@@ -25,6 +25,15 @@ void resetUserData();
     LeakSanitizer of this toolchain fails on processes that unload a plug-in library. */
 void keepLibcurlLoaded();
 
+/** Makes sure the X server knows the window-manager atoms ("WM_STATE", "WM_PROTOCOLS",
+    "_NET_WM_PING" and the like) that a window manager would create. The tests run on a bare virtual
+    X server without one, and JUCE sets and reads window properties with these atoms without
+    checking that they exist: on a server that lacks them, the first window put on the desktop ends
+    the process with an X error. Keeps a connection open for the rest of the process so that the
+    server does not reset and forget them. Does nothing without a DISPLAY or without libX11. Call
+    before JUCE opens its own connection. */
+void prepareVirtualDisplay();
+
 /** Deletes a folder made by makeIsolatedUserFolders, with everything in it. */
 void removeIsolatedUserFolders (const std::string& root);
 

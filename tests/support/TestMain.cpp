@@ -21,6 +21,8 @@ int main (int argc, char** argv)
     if (root.empty())
         return EXIT_FAILURE;
 
+    orvane::test::prepareVirtualDisplay();
+
     int result = EXIT_FAILURE;
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -88,6 +90,34 @@ void keepLibcurlLoaded()
         if (dlopen (name, RTLD_NOW | RTLD_NODELETE) != nullptr)
             return;
 #endif
+}
+
+void prepareVirtualDisplay()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    // libX11 is loaded by hand, as JUCE itself does, so that the tests need no link to it.
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return;
+
+    using OpenDisplay = void* (*)(const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    const auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return;
+
+    auto* display = openDisplay (nullptr); // stays open on purpose
+    if (display == nullptr)
+        return;
+
+    for (const auto* name :
+         { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
+           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
+           "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR" })
+        internAtom (display, name, 0);
 }
 
 void removeIsolatedUserFolders (const std::string& root)

@@ -37,13 +37,14 @@ void dispatchMessagesFor (int milliseconds)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int> position,
-                                juce::ModifierKeys modifiers)
+namespace
+{
+juce::MouseEvent makeEvent (juce::Component& eventComponent, juce::Point<int> downAt, juce::Point<int> at,
+                            juce::ModifierKeys modifiers, bool dragged)
 {
     const auto now = juce::Time::getCurrentTime();
-    const auto where = position.toFloat();
     return { juce::Desktop::getInstance().getMainMouseSource(),
-             where,
+             at.toFloat(),
              modifiers,
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
@@ -53,10 +54,42 @@ juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int
              &eventComponent,
              &eventComponent,
              now,
-             where,
+             downAt.toFloat(),
              now,
              1,
-             false };
+             dragged };
+}
+} // namespace
+
+juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int> position,
+                                juce::ModifierKeys modifiers)
+{
+    return makeEvent (eventComponent, position, position, modifiers, false);
+}
+
+juce::MouseEvent makeMouseDrag (juce::Component& eventComponent, juce::Point<int> from, juce::Point<int> to,
+                                juce::ModifierKeys modifiers)
+{
+    return makeEvent (eventComponent, from, to, modifiers, true);
+}
+
+juce::MouseWheelDetails makeWheel (float deltaY, float deltaX)
+{
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = deltaX;
+    wheel.deltaY = deltaY;
+    wheel.isReversed = false;
+    wheel.isSmooth = false;
+    wheel.isInertial = false;
+    return wheel;
+}
+
+juce::String menuTexts (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        texts.add (it.getItem().isSeparator ? juce::String ("-") : it.getItem().text);
+    return texts.joinIntoString ("|");
 }
 
 juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)

@@ -20,6 +20,25 @@ void dispatchMessagesFor (int milliseconds);
 juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int> position,
                                 juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
+/** A mouse event of a drag from `from` to `to` (in eventComponent's coordinates), as JUCE delivers
+    it to mouseDrag and mouseUp. */
+juce::MouseEvent makeMouseDrag (juce::Component& eventComponent, juce::Point<int> from, juce::Point<int> to,
+                                juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+
+/** A vertical wheel movement (positive is up). */
+juce::MouseWheelDetails makeWheel (float deltaY, float deltaX = 0.0f);
+
+/** The texts of a menu's items, "-" for a separator, joined with "|" (submenus not entered). */
+juce::String menuTexts (const juce::PopupMenu& menu);
+
+/** Records the action messages a broadcaster sends. */
+class MessageRecorder : public juce::ActionListener
+{
+public:
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    juce::StringArray messages;
+};
+
 /** Draws into a new transparent ARGB image of the given size. */
 juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
