@@ -1,0 +1,265 @@
+#include "framework/ui/ComboboxSubmenu.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace zarnik
+{
+
+namespace
+{
+
+constexpr const char* initPresetText = "Init";
+constexpr const char* presetWildcard = "*.zvp";
+constexpr const char* openFolderText = "Open presets folder";
+
+void sortByNameNaturally (juce::Array<juce::File>& files)
+{
+    std::stable_sort (files.begin(), files.end(),
+                      [] (const juce::File& a, const juce::File& b)
+                      { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
+}
+
+/** The folder's path with every link resolved, for telling whether a scan has been there before. */
+juce::String realPathOf (const juce::File& folder)
+{
+    std::error_code error;
+    const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+    return error ? folder.getFullPathName() : juce::String (real.string());
+}
+
+/** The file name at the end of a path, without its extension; works for paths that are not
+    absolute too (juce::File accepts only absolute ones). */
+juce::String nameWithoutExtension (const juce::String& path)
+{
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot > 0 ? name.substring (0, dot) : name;
+}
+
+} // namespace
+
+ComboboxSubmenu::ComboboxSubmenu (const juce::String& productName, const juce::String& makerName)
+    : settings (productName.removeCharacters (" "), makerName.removeCharacters (" "))
+{
+    openFolder = [] (const juce::File& folder) { folder.startAsProcess(); };
+
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (juce::Font (labelFontHeight, juce::Font::plain));
+    label.setColour (juce::Label::textColourId, juce::Colour (labelTextArgb));
+    label.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (label);
+
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    menu.setLookAndFeel (&getLookAndFeel());
+}
+
+ComboboxSubmenu::~ComboboxSubmenu()
+{
+    label.setLookAndFeel (nullptr);
+    menu.setLookAndFeel (nullptr);
+}
+
+void ComboboxSubmenu::setMenuLookAndFeel (juce::LookAndFeel* newLookAndFeel)
+{
+    label.setLookAndFeel (newLookAndFeel);
+    menu.setLookAndFeel (newLookAndFeel);
+}
+
+void ComboboxSubmenu::rebuildMenu (bool deferred)
+{
+    if (deferred)
+    {
+        setCurrentIndex (-1);
+        startTimer (deferredRebuildMs);
+        return;
+    }
+
+    menu.clear();
+    presetPaths.clear();
+    nextItemId = 1;
+
+    const auto root = settings.getPresetsFolder();
+    juce::StringArray openFolders{ realPathOf (root) };
+    addFolder (root, menu, openFolders);
+    addPresetFiles (root, menu);
+
+    // Added as an item: addSeparator leaves out a separator that would open the menu.
+    juce::PopupMenu::Item separator;
+    separator.isSeparator = true;
+    menu.addItem (std::move (separator));
+    menu.addItem (openFolderItemId, openFolderText, true, false);
+    menuBuilt = true;
+}
+
+void ComboboxSubmenu::addFolder (const juce::File& folder, juce::PopupMenu& target,
+                                 juce::StringArray& openFolders)
+{
+    auto subfolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+    sortByNameNaturally (subfolders);
+
+    for (const auto& entry : subfolders)
+    {
+        const auto subfolder = entry.isSymbolicLink() ? entry.getLinkedTarget() : entry;
+        if (!subfolder.isDirectory())
+            continue;
+
+        // A link back to a folder that is being listed would make the scan endless.
+        const auto realPath = realPathOf (subfolder);
+        if (openFolders.contains (realPath))
+            continue;
+
+        openFolders.add (realPath);
+        juce::PopupMenu submenu;
+        addFolder (subfolder, submenu, openFolders);
+        addPresetFiles (subfolder, submenu);
+        target.addSubMenu (entry.getFileName(), submenu, true);
+        openFolders.removeString (realPath);
+    }
+}
+
+void ComboboxSubmenu::addPresetFiles (const juce::File& folder, juce::PopupMenu& target)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, presetWildcard);
+    sortByNameNaturally (files);
+
+    for (const auto& file : files)
+    {
+        const int id = nextItemId++;
+        target.addItem (id, file.getFileNameWithoutExtension(), true, id == currentIndex);
+        presetPaths.add (file.getFullPathName());
+    }
+}
+
+void ComboboxSubmenu::setCurrentIndex (int index)
+{
+    currentIndex = index;
+    for (juce::PopupMenu::MenuItemIterator item (menu, true); item.next();)
+        if (item.getItem().itemID > 0 && item.getItem().itemID != openFolderItemId)
+            item.getItem().isTicked = item.getItem().itemID == currentIndex;
+}
+
+juce::String ComboboxSubmenu::pathForIndex (int index) const
+{
+    return index > 0 && index < nextItemId ? presetPaths[index - 1] : juce::String();
+}
+
+void ComboboxSubmenu::showPreset (const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+}
+
+juce::String ComboboxSubmenu::toLocalPath (const juce::String& path)
+{
+    auto local = path.replaceCharacter ('\\', '/');
+    for (char drive = 'C'; drive <= 'Z'; ++drive)
+        local = local.replace (juce::String::charToString (drive) + ":", {});
+    return local;
+}
+
+void ComboboxSubmenu::setPreset (const juce::String& path, bool textOnly, bool rebuildFirst)
+{
+    if (rebuildFirst)
+        rebuildMenu (false);
+
+    if (textOnly)
+    {
+        showPreset (path);
+        return;
+    }
+
+    if (path == initPresetText)
+    {
+        showPreset (initPresetText);
+        setCurrentIndex (1);
+    }
+    else
+    {
+        const auto local = toLocalPath (path);
+        showPreset (nameWithoutExtension (local));
+        if (juce::File::isAbsolutePath (local) && juce::File (local).existsAsFile())
+            setCurrentIndex (1 + presetPaths.indexOf (local));
+    }
+
+    if (!menuBuilt)
+        rebuildMenu (false);
+}
+
+juce::String ComboboxSubmenu::getCurrentPresetPath() const
+{
+    return pathForIndex (currentIndex);
+}
+
+void ComboboxSubmenu::nextPreset()
+{
+    // While a deferred rebuild is pending no preset is current; the step then lands on the first.
+    int index = juce::jmax (currentIndex, 0) + 1;
+    if (index >= nextItemId)
+        index = 1;
+    setCurrentIndex (index);
+
+    setPreset (pathForIndex (currentIndex), false, true);
+    sendChangeMessage();
+}
+
+void ComboboxSubmenu::previousPreset()
+{
+    if (currentIndex == 1 || currentIndex - 1 < 0)
+        setCurrentIndex (nextItemId - 1);
+    else
+        setCurrentIndex (currentIndex - 1);
+
+    setPreset (pathForIndex (currentIndex), false, true);
+    sendChangeMessage();
+}
+
+void ComboboxSubmenu::menuResult (int result)
+{
+    if (result == 0)
+        return;
+
+    if (result == openFolderItemId)
+    {
+        if (openFolder)
+            openFolder (settings.getPresetsFolder());
+        return;
+    }
+
+    setCurrentIndex (result);
+    setPreset (pathForIndex (result), false, true);
+    sendChangeMessage();
+}
+
+void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)
+{
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withMinimumWidth (getWidth())
+                             .withMaximumNumColumns (maximumMenuColumns)
+                             .withStandardItemHeight (menuItemHeight);
+    menu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (menuFinished, this));
+}
+
+void ComboboxSubmenu::menuFinished (int result, ComboboxSubmenu* selector)
+{
+    if (selector != nullptr)
+        selector->menuResult (result);
+}
+
+void ComboboxSubmenu::resized()
+{
+    label.setBounds (getLocalBounds());
+}
+
+void ComboboxSubmenu::lookAndFeelChanged()
+{
+    menu.setLookAndFeel (&getLookAndFeel());
+}
+
+void ComboboxSubmenu::timerCallback()
+{
+    stopTimer();
+    rebuildMenu (false);
+}
+
+} // namespace zarnik
