@@ -16,20 +16,24 @@ std::unique_ptr<juce::Drawable> makeIcon (const char* svg, int size, juce::Colou
 }
 } // namespace
 
-void addLockItems (juce::PopupMenu& menu, bool locked, juce::Colour iconColour)
+void addLockItems (juce::PopupMenu& menu, bool locked, juce::Colour iconColour, int firstId)
 {
+    const int unlockId = firstId + (unlockItem - lockItem);
+    const int lockAllId = firstId + (lockAllItem - lockItem);
+    const int unlockAllId = firstId + (unlockAllItem - lockItem);
+
     if (locked)
         menu.addItem (
-            unlockItem, "Unlock", true, false,
+            unlockId, "Unlock", true, false,
             makeIcon (EmbeddedResources::locksolid_svg, EmbeddedResources::locksolid_svgSize, iconColour));
     else
-        menu.addItem (lockItem, "Lock", true, false,
+        menu.addItem (firstId, "Lock", true, false,
                       makeIcon (EmbeddedResources::unlocksolid_svg, EmbeddedResources::unlocksolid_svgSize,
                                 iconColour));
 
     menu.addSeparator();
-    menu.addItem (lockAllItem, "Lock All");
-    menu.addItem (unlockAllItem, "Unlock All");
+    menu.addItem (lockAllId, "Lock All");
+    menu.addItem (unlockAllId, "Unlock All");
 }
 
 void showAsync (juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult)
@@ -47,22 +51,55 @@ void showAsync (juce::PopupMenu& menu, juce::Component& target, std::function<vo
                         });
 }
 
-juce::ModifierKeys forHand (juce::ModifierKeys modifiers, bool leftHandedMouse)
+juce::ModifierKeys forHand (juce::ModifierKeys modifiers, bool leftHandedMouse) noexcept
 {
     if (!leftHandedMouse)
         return modifiers;
 
-    constexpr int buttonFlags = juce::ModifierKeys::allMouseButtonModifiers;
-    const int keys = modifiers.getRawFlags() & ~buttonFlags;
-    return juce::ModifierKeys (keys |
-                               (modifiers.isRightButtonDown() ? juce::ModifierKeys::leftButtonModifier
-                                                              : juce::ModifierKeys::rightButtonModifier));
+    const auto button = modifiers.isRightButtonDown() ? juce::ModifierKeys::leftButtonModifier
+                                                      : juce::ModifierKeys::rightButtonModifier;
+    return modifiers.withoutMouseButtons().withFlags (button);
+}
+
+bool isMenuPress (juce::ModifierKeys modifiers) noexcept
+{
+    return modifiers.isRightButtonDown() || modifiers.isCtrlDown();
+}
+
+juce::MouseEvent withModifiers (const juce::MouseEvent& event, juce::ModifierKeys modifiers) noexcept
+{
+    return { event.source,
+             event.position,
+             modifiers,
+             event.pressure,
+             event.orientation,
+             event.rotation,
+             event.tiltX,
+             event.tiltY,
+             event.eventComponent,
+             event.originalComponent,
+             event.eventTime,
+             event.mouseDownPosition,
+             event.mouseDownTime,
+             event.getNumberOfClicks(),
+             event.mouseWasDraggedSinceMouseDown() };
 }
 
 juce::Image loadLockImage()
 {
     return juce::ImageFileFormat::loadFrom (EmbeddedResources::lock_png,
                                             static_cast<size_t> (EmbeddedResources::lock_pngSize));
+}
+
+void setUpLockMark (juce::Component& owner, juce::ImageComponent& mark, const juce::Image& image)
+{
+    constexpr int markInset = 2;
+    constexpr int markSize = 13;
+    mark.setImage (image);
+    mark.setBounds (markInset, markInset, markSize, markSize);
+    mark.setInterceptsMouseClicks (false, false);
+    mark.setAlwaysOnTop (true);
+    owner.addChildComponent (mark);
 }
 
 void updateLockMark (juce::Component& mark, const juce::Component& control, bool locked)

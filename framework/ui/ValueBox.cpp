@@ -1,6 +1,6 @@
 #include "framework/ui/ValueBox.h"
 
-#include "framework/ui/BoxLockMenu.h"
+#include "framework/ui/ControlMenu.h"
 
 namespace zarnik
 {
@@ -23,8 +23,8 @@ ValueBox::ValueBox()
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
 
-    lockImage = BoxLockMenu::loadLockImage();
-    BoxLockMenu::setUpMark (*this, lockIcon, lockImage);
+    lockImage = ControlMenu::loadLockImage();
+    ControlMenu::setUpLockMark (*this, lockIcon, lockImage);
 
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -89,14 +89,15 @@ void ValueBox::listFinished (int result, ValueBox* box)
 void ValueBox::setLockIconStyle (int style)
 {
     if (style == lockIconStyleReload)
-        lockImage = BoxLockMenu::loadLockImage();
+        lockImage = ControlMenu::loadLockImage();
     lockIcon.setImage (lockImage);
 }
 
 juce::PopupMenu& ValueBox::buildLockMenu()
 {
     juce::PopupMenu lockItems;
-    BoxLockMenu::addItems (lockItems, locked, findColour (juce::Label::textColourId));
+    ControlMenu::addLockItems (lockItems, locked, findColour (juce::Label::textColourId),
+                               ControlMenu::boxLockItem);
     lockMenu.clear();
     lockMenu.setLookAndFeel (&getLookAndFeel());
     lockMenu.addSubMenu (lockSubmenuText, lockItems);
@@ -107,10 +108,10 @@ void ValueBox::lockMenuResult (int result)
 {
     switch (result)
     {
-    case BoxLockMenu::lockItemId:
-    case BoxLockMenu::unlockItemId:
+    case ControlMenu::boxLockItem:
+    case ControlMenu::boxUnlockItem:
     {
-        const bool lock = result == BoxLockMenu::lockItemId;
+        const bool lock = result == ControlMenu::boxLockItem;
         if (lockable)
         {
             locked = lock;
@@ -118,14 +119,14 @@ void ValueBox::lockMenuResult (int result)
         }
         if (randomLockable)
             randomLocked = lock;
-        sendActionMessage (BoxLockMenu::lockUpdateMessage);
+        sendActionMessage (ControlMenu::lockUpdateMessage);
         break;
     }
-    case BoxLockMenu::lockAllItemId:
-        sendActionMessage (BoxLockMenu::lockAllMessage);
+    case ControlMenu::boxLockAllItem:
+        sendActionMessage (ControlMenu::lockAllMessage);
         break;
-    case BoxLockMenu::unlockAllItemId:
-        sendActionMessage (BoxLockMenu::unlockAllMessage);
+    case ControlMenu::boxUnlockAllItem:
+        sendActionMessage (ControlMenu::unlockAllMessage);
         break;
     default:
         break;
@@ -141,13 +142,13 @@ void ValueBox::lockMenuFinished (int result, ValueBox* box)
 //==============================================================================
 void ValueBox::mouseDown (const juce::MouseEvent& event)
 {
-    const auto modifiers = BoxLockMenu::readPress (event.mods, leftHandedMouse);
+    const auto modifiers = ControlMenu::forHand (event.mods, leftHandedMouse);
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (getMenuTarget())
                              .withMousePosition()
-                             .withStandardItemHeight (BoxLockMenu::menuItemHeight);
+                             .withStandardItemHeight (ControlMenu::itemHeight);
 
-    if (BoxLockMenu::isMenuPress (modifiers))
+    if (ControlMenu::isMenuPress (modifiers))
     {
         if (lockable || randomLockable)
             buildLockMenu().showMenuAsync (

@@ -15,7 +15,7 @@ namespace zarnik
     lockable or random-lockable. The wheel moves an internal slider (never shown) and selects the
     item its value falls on, except for 50 ms after a choice from the list. A selection is
     announced with a change message; getValue then gives the new value, 1 for the first item down to
-    0 for the last. The lock menu sends the BoxLockMenu messages to the action listeners.
+    0 for the last. The lock menu sends the lock messages of ControlMenu to the action listeners.
 
     Message thread only.
 */
@@ -75,7 +75,7 @@ public:
     /** Builds the lock menu afresh and returns it. */
     juce::PopupMenu& buildLockMenu();
 
-    /** Applies a lock menu result (BoxLockMenu ids); others are ignored. */
+    /** Applies a lock menu result (ControlMenu box ids); others are ignored. */
     void lockMenuResult (int result);
 
     //==============================================================================

@@ -1,7 +1,7 @@
 #include "framework/ui/ZarnikBox.h"
 
 #include "framework/core/EmbeddedResources.h"
-#include "framework/ui/BoxLockMenu.h"
+#include "framework/ui/ControlMenu.h"
 
 namespace zarnik
 {
@@ -25,8 +25,8 @@ std::unique_ptr<juce::Drawable> makeArrow (const char* data, int size, juce::Col
 
 ZarnikBox::ZarnikBox()
 {
-    lockImage = BoxLockMenu::loadLockImage();
-    BoxLockMenu::setUpMark (*this, lockIcon, lockImage);
+    lockImage = ControlMenu::loadLockImage();
+    ControlMenu::setUpLockMark (*this, lockIcon, lockImage);
 }
 
 ZarnikBox::~ZarnikBox()
@@ -180,7 +180,7 @@ void ZarnikBox::fadeArrows (float alpha)
 void ZarnikBox::setLockIconStyle (int style)
 {
     if (style == lockIconStyleReload)
-        lockImage = BoxLockMenu::loadLockImage();
+        lockImage = ControlMenu::loadLockImage();
     lockIcon.setImage (lockImage);
 }
 
@@ -194,7 +194,8 @@ juce::PopupMenu& ZarnikBox::buildContextMenu()
 {
     contextMenu.clear();
     contextMenu.setLookAndFeel (&getLookAndFeel());
-    BoxLockMenu::addItems (contextMenu, locked, findColour (juce::Label::textColourId));
+    ControlMenu::addLockItems (contextMenu, locked, findColour (juce::Label::textColourId),
+                               ControlMenu::boxLockItem);
     return contextMenu;
 }
 
@@ -202,22 +203,22 @@ void ZarnikBox::contextMenuResult (int result)
 {
     switch (result)
     {
-    case BoxLockMenu::lockItemId:
-    case BoxLockMenu::unlockItemId:
+    case ControlMenu::boxLockItem:
+    case ControlMenu::boxUnlockItem:
         if (lockable)
         {
-            locked = result == BoxLockMenu::lockItemId;
+            locked = result == ControlMenu::boxLockItem;
             randomLocked = locked;
             lockIcon.setVisible (locked);
             applyMarkVisibility();
         }
-        sendActionMessage (BoxLockMenu::lockUpdateMessage);
+        sendActionMessage (ControlMenu::lockUpdateMessage);
         break;
-    case BoxLockMenu::lockAllItemId:
-        sendActionMessage (BoxLockMenu::lockAllMessage);
+    case ControlMenu::boxLockAllItem:
+        sendActionMessage (ControlMenu::lockAllMessage);
         break;
-    case BoxLockMenu::unlockAllItemId:
-        sendActionMessage (BoxLockMenu::unlockAllMessage);
+    case ControlMenu::boxUnlockAllItem:
+        sendActionMessage (ControlMenu::unlockAllMessage);
         break;
     default:
         break;
@@ -265,16 +266,16 @@ void ZarnikBox::mouseExit (const juce::MouseEvent& event)
 
 void ZarnikBox::mouseDown (const juce::MouseEvent& event)
 {
-    const auto modifiers = BoxLockMenu::readPress (event.mods, leftHandedMouse);
+    const auto modifiers = ControlMenu::forHand (event.mods, leftHandedMouse);
 
-    if (BoxLockMenu::isMenuPress (modifiers))
+    if (ControlMenu::isMenuPress (modifiers))
     {
         if (lockable)
             buildContextMenu().showMenuAsync (
                 juce::PopupMenu::Options()
                     .withTargetComponent (this)
                     .withMousePosition()
-                    .withStandardItemHeight (BoxLockMenu::menuItemHeight),
+                    .withStandardItemHeight (ControlMenu::itemHeight),
                 juce::ModalCallbackFunction::forComponent (contextMenuFinished, this));
         return;
     }
@@ -302,7 +303,7 @@ void ZarnikBox::mouseDown (const juce::MouseEvent& event)
     }
 
     startTimer (listOpenTimer, listWatchMs);
-    juce::ComboBox::mouseDown (BoxLockMenu::withModifiers (event, modifiers));
+    juce::ComboBox::mouseDown (ControlMenu::withModifiers (event, modifiers));
 }
 
 void ZarnikBox::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -20,7 +20,7 @@ namespace zarnik
     does not follow its parameter (updateFromParameter without force).
 
     Selection changes reach the combo-box listeners as juce::ComboBox sends them; the lock menu sends
-    the BoxLockMenu messages to the action listeners.
+    the lock messages of ControlMenu to the action listeners.
 
     Message thread only.
 */
@@ -94,7 +94,7 @@ public:
     /** Builds the lock menu afresh and returns it. */
     juce::PopupMenu& buildContextMenu();
 
-    /** Applies a lock menu result (BoxLockMenu ids); others are ignored. */
+    /** Applies a lock menu result (ControlMenu box ids); others are ignored. */
     void contextMenuResult (int result);
 
     //==============================================================================

@@ -2,7 +2,7 @@
 // only when asked to.
 
 #include "framework/ui/ImageBox.h"
-#include "framework/ui/BoxLockMenu.h"
+#include "framework/ui/ControlMenu.h"
 #include "framework/ui/ZarnikLookAndFeel.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -12,7 +12,7 @@ namespace
 {
 
 using namespace orvane::test;
-using zarnik::BoxLockMenu;
+namespace ControlMenu = zarnik::ControlMenu;
 using zarnik::ImageBox;
 
 constexpr int idleRounds = 2000;
@@ -119,7 +119,7 @@ TEST_F (ImageBoxTest, OffersTheLockMenuOnlyWhenLockable)
         EXPECT_TRUE (dispatchMessagesUntil ([] { return openModalCount() == 0; }, idleRounds));
     }
 
-    box.lockMenuResult (BoxLockMenu::lockItemId);
+    box.lockMenuResult (ControlMenu::boxLockItem);
     EXPECT_FALSE (box.locked) << "not lockable";
     EXPECT_TRUE (box.randomLocked);
 }

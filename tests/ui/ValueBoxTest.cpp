@@ -2,7 +2,7 @@
 // presses.
 
 #include "framework/ui/ValueBox.h"
-#include "framework/ui/BoxLockMenu.h"
+#include "framework/ui/ControlMenu.h"
 #include "framework/ui/ZarnikLookAndFeel.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -12,7 +12,7 @@ namespace
 {
 
 using namespace orvane::test;
-using zarnik::BoxLockMenu;
+namespace ControlMenu = zarnik::ControlMenu;
 using zarnik::ValueBox;
 
 constexpr int idleRounds = 2000;
@@ -181,7 +181,7 @@ TEST (ValueBox, LockMenuIsASubmenu)
 {
     ValueBox box;
     EXPECT_EQ (describe (box.buildLockMenu()), "Parameter Lock[5:Lock+icon | 7:Lock All 8:Unlock All]");
-    box.lockMenuResult (BoxLockMenu::lockItemId);
+    box.lockMenuResult (ControlMenu::boxLockItem);
     EXPECT_EQ (describe (box.buildLockMenu()), "Parameter Lock[6:Unlock+icon | 7:Lock All 8:Unlock All]");
 }
 
@@ -197,12 +197,12 @@ TEST (ValueBox, LockMenuResults)
         const char* expectedMessage;
     };
     const ResultCase cases[] = {
-        { true, false, BoxLockMenu::lockItemId, true, false, "LockParameterUpdate" },
-        { true, true, BoxLockMenu::lockItemId, true, true, "LockParameterUpdate" },
-        { false, true, BoxLockMenu::lockItemId, false, true, "LockParameterUpdate" },
-        { true, true, BoxLockMenu::unlockItemId, false, false, "LockParameterUpdate" },
-        { true, true, BoxLockMenu::lockAllItemId, false, false, "LockParameterAll" },
-        { true, true, BoxLockMenu::unlockAllItemId, false, false, "unLockParameterAll" },
+        { true, false, ControlMenu::boxLockItem, true, false, "LockParameterUpdate" },
+        { true, true, ControlMenu::boxLockItem, true, true, "LockParameterUpdate" },
+        { false, true, ControlMenu::boxLockItem, false, true, "LockParameterUpdate" },
+        { true, true, ControlMenu::boxUnlockItem, false, false, "LockParameterUpdate" },
+        { true, true, ControlMenu::boxLockAllItem, false, false, "LockParameterAll" },
+        { true, true, ControlMenu::boxUnlockAllItem, false, false, "unLockParameterAll" },
     };
     for (const auto& c : cases)
     {

@@ -2,7 +2,7 @@
 // the reading of presses.
 
 #include "framework/ui/ZarnikBox.h"
-#include "framework/ui/BoxLockMenu.h"
+#include "framework/ui/ControlMenu.h"
 #include "framework/ui/ZarnikLookAndFeel.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -12,7 +12,7 @@ namespace
 {
 
 using namespace orvane::test;
-using zarnik::BoxLockMenu;
+namespace ControlMenu = zarnik::ControlMenu;
 using zarnik::ZarnikBox;
 
 constexpr int boxWidth = 100;
@@ -274,11 +274,11 @@ TEST_F (ZarnikBoxTest, LockMenuResults)
         const char* expectedMessage;
     };
     const ResultCase cases[] = {
-        { true, BoxLockMenu::lockItemId, true, "LockParameterUpdate" },
-        { true, BoxLockMenu::unlockItemId, false, "LockParameterUpdate" },
-        { false, BoxLockMenu::lockItemId, false, "LockParameterUpdate" },
-        { true, BoxLockMenu::lockAllItemId, false, "LockParameterAll" },
-        { true, BoxLockMenu::unlockAllItemId, false, "unLockParameterAll" },
+        { true, ControlMenu::boxLockItem, true, "LockParameterUpdate" },
+        { true, ControlMenu::boxUnlockItem, false, "LockParameterUpdate" },
+        { false, ControlMenu::boxLockItem, false, "LockParameterUpdate" },
+        { true, ControlMenu::boxLockAllItem, false, "LockParameterAll" },
+        { true, ControlMenu::boxUnlockAllItem, false, "unLockParameterAll" },
     };
     for (const auto& c : cases)
     {
@@ -286,8 +286,8 @@ TEST_F (ZarnikBoxTest, LockMenuResults)
         auto* box = &makeBox();
         box->setVisible (true);
         box->lockable = c.lockable;
-        if (c.result == BoxLockMenu::unlockItemId)
-            box->contextMenuResult (BoxLockMenu::lockItemId);
+        if (c.result == ControlMenu::boxUnlockItem)
+            box->contextMenuResult (ControlMenu::boxLockItem);
         MessageLog log;
         box->attach (nullptr, &log);
 
@@ -306,7 +306,7 @@ TEST_F (ZarnikBoxTest, TheLockMarkShowsWhileTheBoxIsVisibleAndLocked)
 {
     auto* box = &makeBox();
     box->setVisible (true);
-    box->contextMenuResult (BoxLockMenu::lockItemId);
+    box->contextMenuResult (ControlMenu::boxLockItem);
     const auto& mark = box->getLockMark();
     EXPECT_TRUE (mark.isVisible());
     EXPECT_EQ (mark.getBounds(), juce::Rectangle<int> (2, 2, 13, 13));
