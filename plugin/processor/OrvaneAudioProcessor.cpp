@@ -1,5 +1,7 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include "plugin/editor/OrvaneProcessorEditor.h"
+
 #include "framework/core/EmbeddedResources.h"
 #include "framework/dsp/detail/RampUtilities.h"
 #include "plugin/processor/TripSpeedText.h"
@@ -503,15 +505,9 @@ double OrvaneAudioProcessor::getTailLengthSeconds() const
     return std::numeric_limits<double>::infinity();
 }
 
-juce::AudioProcessorEditor* OrvaneAudioProcessor::createEditor()
-{
-    return nullptr;
-}
+juce::AudioProcessorEditor* OrvaneAudioProcessor::createEditor() { return new OrvaneProcessorEditor (*this); }
 
-bool OrvaneAudioProcessor::hasEditor() const
-{
-    return false;
-}
+bool OrvaneAudioProcessor::hasEditor() const { return true; }
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

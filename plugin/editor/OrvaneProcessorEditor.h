@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class OrvaneAudioProcessor;
+class OrvanePluginWindow;
+
+/** The editor the host shows: a thin frame that holds the plug-in window, always laid out at its
+    design size, and shows it scaled to whatever size the user drags the frame to (at the window's
+    aspect ratio, 0.5 to 2 times). It remembers the scale in the processor, goes back to scale 1 on
+    a double click of the resize corner, and writes the window settings to the product's settings
+    file 1.5 s after it was opened or resized (a resize during that wait does not restart it).
+
+    Message thread only.
+*/
+class OrvaneProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    static constexpr double minimumScale = 0.5;
+    static constexpr double maximumScale = 2.0;
+    static constexpr int saveDelayMs = 1500;
+    static constexpr int resetDelayMs = 100;
+
+    explicit OrvaneProcessorEditor (OrvaneAudioProcessor& owner);
+    ~OrvaneProcessorEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Writes the window settings ("WindowSize", "Brightness", "Contrast", "CaseSound",
+        "TailBlockSize") into the product settings file, reloaded first, and saves it once. */
+    static void writeWindowSettings (OrvaneAudioProcessor& processor);
+
+    OrvanePluginWindow& getPluginWindow() noexcept { return *pluginWindow; }
+
+    /** The period of the pending save (saveDelayMs) or scale reset (resetDelayMs); 0 when idle. */
+    int getPendingTimerMs() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
+
+    /** Runs what the timer would run now: the scale reset when pending, then the settings save. */
+    void timerCallback() override;
+
+private:
+    std::unique_ptr<OrvanePluginWindow> pluginWindow;
+    OrvaneAudioProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessorEditor)
+};
