@@ -3,6 +3,7 @@
 #include "plugin/editor/OrvanePluginWindow.h"
 #include "plugin/editor/OrvaneProcessorEditor.h"
 #include "plugin/processor/OrvaneAudioProcessor.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,12 @@ namespace orvane::test
 class EditorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { openEditor(); }
+    void SetUp() override
+    {
+        resetUserData(); // each test starts from no settings and no presets
+        processor = std::make_unique<OrvaneAudioProcessor>();
+        openEditor();
+    }
 
     void TearDown() override
     {
@@ -48,7 +54,7 @@ protected:
         parameter.setValueNotifyingHost (value);
     }
 
-    std::unique_ptr<OrvaneAudioProcessor> processor = std::make_unique<OrvaneAudioProcessor>();
+    std::unique_ptr<OrvaneAudioProcessor> processor;
     std::unique_ptr<OrvaneProcessorEditor> editor;
 };
 

@@ -14,7 +14,145 @@ TEST_F (EditorTest, TheFrameOpensAtTheDesignSizeAndHoldsTheWindowUnscaled)
     EXPECT_EQ (editor->getHeight(), 680);
     EXPECT_EQ (window().getBounds(), juce::Rectangle<int> (0, 0, 633, 680));
     EXPECT_TRUE (window().getTransform().isIdentity());
-    EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::saveDelayMs) << "saved after every opening";
+    EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::saveDelayMs)
+        << "saved after every opening";
+}
+
+} // namespace
+
+namespace
+{
+
+using orvane::test::EditorTest;
+
+/** Reads the stored "WindowSize" back from the file, as a new processor would. */
+double storedWindowSize()
+{
+    zarnik::GlobalSettings reader ("Orvane", "Zentrova");
+    return reader.getDouble (zarnik::GlobalSettings::windowSizeKey, -1.0);
+}
+
+TEST_F (EditorTest, TheFrameOpensAtTheStoredScale)
+{
+    const std::pair<double, juce::Rectangle<int>> cases[] = {
+        { 1.25, { 0, 0, 791, 850 } },
+        { 0.75, { 0, 0, 474, 510 } },
+    };
+    for (const auto& [scale, size] : cases)
+    {
+        SCOPED_TRACE (scale);
+        closeEditor();
+        processor->windowScale = scale;
+        openEditor();
+        EXPECT_EQ (editor->getLocalBounds(), size);
+        EXPECT_FLOAT_EQ (window().getTransform().mat00, static_cast<float> (size.getWidth() / 633.0));
+        EXPECT_EQ (window().getWidth(), 633) << "the window keeps its design size";
+    }
+}
+
+TEST_F (EditorTest, ResizingScalesTheWindowWithinTheLimits)
+{
+    struct SizeCase
+    {
+        int requestedWidth;
+        int expectedWidth;
+        double expectedScale;
+    };
+    const SizeCase cases[] = { { 949, 949, 949.0 / 633.0 },
+                               { 1400, 1266, 2.0 },
+                               { 200, 316, 316.0 / 633.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requestedWidth);
+        // As a user drags the corner: through the constrainer, which keeps the aspect ratio.
+        auto bounds =
+            editor->getBounds().withWidth (c.requestedWidth).withHeight (c.requestedWidth * 680 / 633);
+        editor->getConstrainer()->setBoundsForComponent (editor.get(), bounds, false, false, true, true);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth);
+        EXPECT_NEAR (processor->windowScale, juce::jlimit (0.5, 2.0, c.expectedScale), 1e-9);
+    }
+}
+
+TEST_F (EditorTest, AHostForcingASmallerWidthGetsTheSmallestScale)
+{
+    editor->setSize (300, 322);
+    EXPECT_EQ (editor->getWidth(), 300) << "the frame keeps the host's size";
+    EXPECT_DOUBLE_EQ (processor->windowScale, 0.5);
+}
+
+TEST_F (EditorTest, TheSettingsAreSavedAfterTheDelayNotBefore)
+{
+    processor->windowScale = 1.0;
+    editor->setSize (791, 850);
+    EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::saveDelayMs);
+    EXPECT_EQ (storedWindowSize(), -1.0) << "nothing is written at once";
+
+    ASSERT_TRUE (orvane::test::dispatchMessagesUntil ([this] { return editor->getPendingTimerMs() == 0; }));
+    EXPECT_DOUBLE_EQ (storedWindowSize(), 791.0 / 633.0);
+}
+
+TEST_F (EditorTest, ClosingBeforeTheDelayKeepsThePreviousSize)
+{
+    editor->timerCallback(); // the save of the opening: "WindowSize" 1
+    editor->setSize (474, 510);
+    closeEditor();
+    orvane::test::dispatchMessagesFor (50);
+    EXPECT_DOUBLE_EQ (storedWindowSize(), 1.0);
+}
+
+TEST_F (EditorTest, ADoubleClickOnTheCornerResetsTheScaleAndSavesSoon)
+{
+    editor->setSize (949, 1019);
+    auto* corner = [this]() -> juce::Component*
+    {
+        for (auto* child : editor->getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                return child;
+        return nullptr;
+    }();
+    ASSERT_NE (corner, nullptr);
+
+    auto click = orvane::test::makeMouseDown (*corner, { 2, 2 });
+    editor->mouseDown (click);
+    EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::saveDelayMs)
+        << "a single click changes nothing";
+
+    // A double click elsewhere changes nothing either.
+    const auto now = juce::Time::getCurrentTime();
+    auto doubleClickOn = [&] (juce::Component& target)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f },
+                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &target, &target, now, { 2.0f, 2.0f }, now, 2, false);
+    };
+    editor->mouseDown (doubleClickOn (window()));
+    EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::saveDelayMs);
+
+    editor->mouseDown (doubleClickOn (*corner));
+    EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::resetDelayMs);
+    ASSERT_TRUE (orvane::test::dispatchMessagesUntil ([this] { return editor->getPendingTimerMs() == 0; }));
+    EXPECT_EQ (editor->getWidth(), 633);
+    EXPECT_DOUBLE_EQ (processor->windowScale, 1.0);
+    EXPECT_DOUBLE_EQ (storedWindowSize(), 1.0);
+}
+
+TEST_F (EditorTest, TheSaveWritesAllFiveWindowSettings)
+{
+    processor->brightness = 0.15f;
+    processor->contrast = -0.05f;
+    processor->caseSound = false;
+    processor->tailBlockSize = 512;
+    editor->timerCallback();
+
+    zarnik::GlobalSettings reader ("Orvane", "Zentrova");
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::brightnessKey, 0.0),
+                      static_cast<double> (0.15f));
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::contrastKey, 0.0),
+                      static_cast<double> (-0.05f));
+    EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::caseSoundKey, -1), 0);
+    EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::tailBlockSizeKey, -1), 512);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 1.0);
 }
 
 } // namespace
