@@ -21,14 +21,14 @@ void BoxItemList::setItems (const juce::StringArray& itemNames, const juce::Arra
         values.add (count > 1 ? 1.0 - index / static_cast<double> (count - 1) : 1.0);
 }
 
-void BoxItemList::fillMenu (juce::PopupMenu& menu, bool withSeparators) const
+void BoxItemList::fillMenu (juce::PopupMenu& menu) const
 {
     if (ids.isEmpty())
         return;
 
     for (int position = 0; position < names.size(); ++position)
     {
-        if (withSeparators && separators.contains (position))
+        if (separators.contains (position))
             menu.addSeparator();
         // An item past the end of the ids gets ids[position] = 0, so menu id 1.
         const int menuId = (idsArePositions() ? position : ids[position]) + 1;

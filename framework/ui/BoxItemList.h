@@ -34,8 +34,8 @@ public:
     /** The name at a position, or an empty string. */
     juce::String getName (int position) const { return names[position]; }
 
-    /** Adds the items to menu, the selected one ticked, with separators when asked. */
-    void fillMenu (juce::PopupMenu& menu, bool withSeparators) const;
+    /** Adds the items to menu, the selected one ticked, each separator before its item. */
+    void fillMenu (juce::PopupMenu& menu) const;
 
     /** The value index that a menu result r (not 0) stands for: r - 1, at most count - 1. */
     int valueIndexForResult (int result) const noexcept;

@@ -36,6 +36,27 @@ void addLockItems (juce::PopupMenu& menu, bool locked, juce::Colour iconColour, 
     menu.addItem (unlockAllId, "Unlock All");
 }
 
+void applyLockResult (int result, juce::ActionBroadcaster& broadcaster,
+                      const std::function<void (bool)>& setLocked, int firstId)
+{
+    switch (result - firstId + lockItem)
+    {
+    case lockItem:
+    case unlockItem:
+        setLocked (result == firstId);
+        broadcaster.sendActionMessage (lockUpdateMessage);
+        break;
+    case lockAllItem:
+        broadcaster.sendActionMessage (lockAllMessage);
+        break;
+    case unlockAllItem:
+        broadcaster.sendActionMessage (unlockAllMessage);
+        break;
+    default:
+        break;
+    }
+}
+
 void showAsync (juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult)
 {
     const auto options =

@@ -47,6 +47,13 @@ inline constexpr int itemHeight = 24;
     iconColour. The four items get the ids firstId ("Lock") to firstId + 3 ("Unlock All"). */
 void addLockItems (juce::PopupMenu& menu, bool locked, juce::Colour iconColour, int firstId = lockItem);
 
+/** Applies a result of the lock items that addLockItems added with firstId: "Lock" and "Unlock" call
+    setLocked with true and false, then send lockUpdateMessage; "Lock All" and "Unlock All" send
+    lockAllMessage and unlockAllMessage. Messages go out through broadcaster; other results are
+    ignored. */
+void applyLockResult (int result, juce::ActionBroadcaster& broadcaster,
+                      const std::function<void (bool)>& setLocked, int firstId = lockItem);
+
 /** Opens the menu asynchronously at the mouse position with target as its target component. A
     chosen item (a non-zero result) goes to onResult, and only while target still exists. */
 void showAsync (juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult);

@@ -201,28 +201,17 @@ juce::PopupMenu& ZarnikBox::buildContextMenu()
 
 void ZarnikBox::contextMenuResult (int result)
 {
-    switch (result)
-    {
-    case ControlMenu::boxLockItem:
-    case ControlMenu::boxUnlockItem:
-        if (lockable)
+    ControlMenu::applyLockResult (
+        result, *this,
+        [this] (bool lock)
         {
-            locked = result == ControlMenu::boxLockItem;
-            randomLocked = locked;
+            if (!lockable)
+                return;
+            locked = randomLocked = lock;
             lockIcon.setVisible (locked);
             applyMarkVisibility();
-        }
-        sendActionMessage (ControlMenu::lockUpdateMessage);
-        break;
-    case ControlMenu::boxLockAllItem:
-        sendActionMessage (ControlMenu::lockAllMessage);
-        break;
-    case ControlMenu::boxUnlockAllItem:
-        sendActionMessage (ControlMenu::unlockAllMessage);
-        break;
-    default:
-        break;
-    }
+        },
+        ControlMenu::boxLockItem);
 }
 
 void ZarnikBox::contextMenuFinished (int result, ZarnikBox* box)
