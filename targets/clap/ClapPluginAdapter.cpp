@@ -157,6 +157,78 @@ struct ClapPluginAdapterCallbacks
             bridge->onFd (fd);
     }
 
+    // gui
+    static ClapEditorView* viewOf (const clap_plugin_t* p)
+    {
+        return ClapPluginAdapter::from (p).editorView.get();
+    }
+    static bool guiIsApiSupported (const clap_plugin_t*, const char* api, bool isFloating)
+    {
+        return ClapEditorView::isApiSupported (api, isFloating);
+    }
+    static bool guiGetPreferredApi (const clap_plugin_t*, const char** api, bool* isFloating)
+    {
+        if (api == nullptr || isFloating == nullptr)
+            return false;
+        *api = kClapWindowApiX11;
+        *isFloating = false;
+        return true;
+    }
+    static bool guiCreate (const clap_plugin_t* p, const char* api, bool isFloating)
+    {
+        auto& adapter = ClapPluginAdapter::from (p);
+        return ClapEditorView::isApiSupported (api, isFloating) && adapter.editorView != nullptr &&
+               adapter.processor != nullptr && adapter.editorView->create (*adapter.processor);
+    }
+    static void guiDestroy (const clap_plugin_t* p)
+    {
+        if (auto* view = viewOf (p))
+            view->destroy();
+    }
+    static bool guiSetScale (const clap_plugin_t*, double) { return false; }
+    static bool guiGetSize (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && width != nullptr && height != nullptr && view->getSize (*width, *height);
+    }
+    static bool guiCanResize (const clap_plugin_t* p)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && view->canResize();
+    }
+    static bool guiGetResizeHints (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && hints != nullptr && view->getResizeHints (*hints);
+    }
+    static bool guiAdjustSize (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && width != nullptr && height != nullptr && view->adjustSize (*width, *height);
+    }
+    static bool guiSetSize (const clap_plugin_t* p, uint32_t width, uint32_t height)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && view->setSize (width, height);
+    }
+    static bool guiSetParent (const clap_plugin_t* p, const clap_window_t* window)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && window != nullptr && view->setParent (*window);
+    }
+    static bool guiSetTransient (const clap_plugin_t*, const clap_window_t*) { return false; }
+    static void guiSuggestTitle (const clap_plugin_t*, const char*) {}
+    static bool guiShow (const clap_plugin_t* p)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && view->show();
+    }
+    static bool guiHide (const clap_plugin_t* p)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && view->hide();
+    }
+
     static constexpr clap_plugin_audio_ports_t audioPorts{ portsCount, portsGet };
     static constexpr clap_plugin_audio_ports_config_t audioPortsConfig{ configCount, configGet,
                                                                         configSelect };
@@ -166,6 +238,11 @@ struct ClapPluginAdapterCallbacks
     static constexpr clap_plugin_latency_t latency{ latencyGet };
     static constexpr clap_plugin_tail_t tail{ tailGet };
     static constexpr clap_plugin_posix_fd_support_t posixFdSupport{ onFd };
+    static constexpr clap_plugin_gui_t gui{
+        guiIsApiSupported, guiGetPreferredApi, guiCreate,         guiDestroy,    guiSetScale,
+        guiGetSize,        guiCanResize,       guiGetResizeHints, guiAdjustSize, guiSetSize,
+        guiSetParent,      guiSetTransient,    guiSuggestTitle,   guiShow,       guiHide
+    };
 };
 
 //==============================================================================
@@ -229,6 +306,7 @@ ClapPluginAdapter::~ClapPluginAdapter()
         processor->setPlayHead (nullptr);
     }
 
+    editorView.reset(); // the editor goes before its processor
     processor.reset();
     eventLoopBridge.reset();
     juceInitialiser.reset();
@@ -249,6 +327,7 @@ bool ClapPluginAdapter::init()
 
     juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     eventLoopBridge = std::make_unique<ClapEventLoopBridge> (*host);
+    editorView = std::make_unique<ClapEditorView> (*host, getHostExtension<clap_host_gui_t> (kClapExtGui));
 
     processor = createProcessor();
     if (processor == nullptr)
@@ -664,6 +743,8 @@ const void* ClapPluginAdapter::getExtension (const char* id) const noexcept
         return &ClapPluginAdapterCallbacks::tail;
     if (is (kClapExtPosixFdSupport))
         return &ClapPluginAdapterCallbacks::posixFdSupport;
+    if (is (kClapExtGui) && processor != nullptr && processor->hasEditor())
+        return &ClapPluginAdapterCallbacks::gui;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "targets/clap/ClapEditorView.h"
 #include "targets/clap/ClapEventLoopBridge.h"
 #include "targets/clap/ClapParameterMap.h"
 #include "targets/clap/ClapPlayHead.h"
@@ -20,7 +21,8 @@ namespace orvane::clap
     Presents a juce::AudioProcessor to a CLAP host as one plug-in instance.
 
     The adapter owns the processor and the clap_plugin table the host holds. It offers the audio-ports,
-    audio-ports-config, params, state, latency, tail and posix-fd-support extensions.
+    audio-ports-config, params, state, latency, tail, posix-fd-support and gui extensions (the editor
+    embedded in the host's X11 window).
 
     Threads follow CLAP's rules: creation, init, destroy, activate, deactivate, the parameter queries,
     state and port configuration run on the host's main thread, which also becomes JUCE's message
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::unique_ptr<ClapEventLoopBridge> eventLoopBridge;
     std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<ClapEditorView> editorView;
     ClapParameterMap parameterMap;
     std::vector<PortConfig> portConfigs;
     ClapPlayHead playHead;

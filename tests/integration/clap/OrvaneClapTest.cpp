@@ -492,3 +492,86 @@ TEST (OrvaneClapTest, TwoInstancesOneClosedThenTheOtherAndTheLibraryUnloadedTwen
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace orvane::clap;
+
+TEST (OrvaneClapTest, TheEditorEmbedsInTheHostsWindowResizesAndCloses)
+{
+    const auto instance = loadOrvane (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    const auto* plugin = instance->getClapPlugin();
+    const auto* gui = static_cast<const clap_plugin_gui_t*> (instance->getPluginExtension (kClapExtGui));
+    ASSERT_NE (gui, nullptr);
+
+    EXPECT_TRUE (gui->is_api_supported (plugin, kClapWindowApiX11, false));
+    EXPECT_FALSE (gui->is_api_supported (plugin, kClapWindowApiX11, true)) << "no floating window";
+    EXPECT_FALSE (gui->is_api_supported (plugin, "cocoa", false));
+    EXPECT_FALSE (gui->create (plugin, "win32", false));
+
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+    EXPECT_FALSE (gui->create (plugin, kClapWindowApiX11, false)) << "one editor at a time";
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, 633u);
+    EXPECT_EQ (height, 680u);
+
+    clap_gui_resize_hints_t hints{};
+    ASSERT_TRUE (gui->can_resize (plugin));
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+    EXPECT_NEAR (static_cast<double> (hints.aspect_ratio_width) / hints.aspect_ratio_height, 633.0 / 680.0,
+                 1e-4);
+
+    uint32_t proposedWidth = 3000, proposedHeight = 200;
+    ASSERT_TRUE (gui->adjust_size (plugin, &proposedWidth, &proposedHeight));
+    EXPECT_LE (proposedWidth, 1266u);
+    EXPECT_NEAR (static_cast<double> (proposedWidth) / proposedHeight, 633.0 / 680.0, 0.01);
+
+    // The host's window: a top-level window of this process on the X server.
+    juce::Component hostWindow;
+    hostWindow.setSize (1300, 1400);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    clap_window_t window{};
+    window.api = kClapWindowApiX11;
+    window.x11 = static_cast<unsigned long> (
+        reinterpret_cast<juce::pointer_sized_uint> (hostWindow.getWindowHandle()));
+    ASSERT_NE (window.x11, 0u);
+
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+    ASSERT_TRUE (gui->set_size (plugin, 949, 1019));
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, 949u);
+    EXPECT_EQ (height, 1019u);
+    instance->runMainThreadTasks (100);
+
+    // Audio keeps running with the editor open.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+
+    EXPECT_TRUE (gui->hide (plugin));
+    gui->destroy (plugin);
+    EXPECT_FALSE (gui->get_size (plugin, &width, &height));
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false)) << "and it opens again";
+    gui->destroy (plugin);
+    hostWindow.removeFromDesktop();
+}
+
+TEST (OrvaneClapTest, AnInstanceClosedWithItsEditorOpenClosesTheEditorFirst)
+{
+    auto instance = loadOrvane (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    const auto* gui = static_cast<const clap_plugin_gui_t*> (instance->getPluginExtension (kClapExtGui));
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (gui->create (instance->getClapPlugin(), kClapWindowApiX11, false));
+    instance.reset();
+}
+
+} // namespace
