@@ -194,25 +194,14 @@ void ZarnikButton::showContextMenu()
 
 void ZarnikButton::contextMenuResult (int id)
 {
-    switch (id)
-    {
-    case ControlMenu::lockItem:
-    case ControlMenu::unlockItem:
-        locked = id == ControlMenu::lockItem;
-        lockIcon.setVisible (locked);
-        lockIcon.toFront (false);
-        ControlMenu::updateLockMark (lockIcon, *this, locked);
-        sendActionMessage (ControlMenu::lockUpdateMessage);
-        break;
-    case ControlMenu::lockAllItem:
-        sendActionMessage (ControlMenu::lockAllMessage);
-        break;
-    case ControlMenu::unlockAllItem:
-        sendActionMessage (ControlMenu::unlockAllMessage);
-        break;
-    default:
-        break;
-    }
+    ControlMenu::applyLockResult (id, *this,
+                                  [this] (bool shouldLock)
+                                  {
+                                      locked = shouldLock;
+                                      lockIcon.setVisible (locked);
+                                      lockIcon.toFront (false);
+                                      ControlMenu::updateLockMark (lockIcon, *this, locked);
+                                  });
 }
 
 } // namespace zarnik

@@ -443,33 +443,23 @@ void ZarnikKnob::showContextMenu()
 
 void ZarnikKnob::contextMenuResult (int id)
 {
-    switch (id)
+    if (id == ControlMenu::editValueItem)
     {
-    case ControlMenu::lockItem:
-    case ControlMenu::unlockItem:
-        if (lockable)
-        {
-            locked = randomLocked = id == ControlMenu::lockItem;
-            ControlMenu::updateLockMark (lockIcon, *this, locked);
-        }
-        else
-        {
-            lockIcon.setVisible (false);
-        }
-        sendActionMessage (ControlMenu::lockUpdateMessage);
-        break;
-    case ControlMenu::lockAllItem:
-        sendActionMessage (ControlMenu::lockAllMessage);
-        break;
-    case ControlMenu::unlockAllItem:
-        sendActionMessage (ControlMenu::unlockAllMessage);
-        break;
-    case ControlMenu::editValueItem:
         openValueEditor();
-        break;
-    default:
-        break;
+        return;
     }
+
+    ControlMenu::applyLockResult (id, *this,
+                                  [this] (bool shouldLock)
+                                  {
+                                      if (!lockable)
+                                      {
+                                          lockIcon.setVisible (false);
+                                          return;
+                                      }
+                                      locked = randomLocked = shouldLock;
+                                      ControlMenu::updateLockMark (lockIcon, *this, locked);
+                                  });
 }
 
 //==============================================================================
