@@ -162,6 +162,7 @@ TEST_F (WindowOptionsTest, ATailBlockSizeGoesToAllEnginesAndReloadsTheLoSet)
 
 TEST_F (WindowOptionsTest, CaseSoundTogglesAndIsWritten)
 {
+    processor->caseSound = true; // whatever an earlier test left in the settings file
     for (const bool expected : { false, true, false })
     {
         EXPECT_EQ (isTicked ({ "Case Sound" }), !expected);
@@ -174,6 +175,7 @@ TEST_F (WindowOptionsTest, CaseSoundTogglesAndIsWritten)
 TEST_F (WindowOptionsTest, LeftHandedMouseReachesEveryControlAtOnce)
 {
     auto& w = window();
+    processor->leftHandedMouse = false; // whatever an earlier test left in the maker-wide file
     for (const bool expected : { true, false })
     {
         SCOPED_TRACE (expected);
@@ -333,6 +335,20 @@ TEST_F (WindowOptionsTest, ABrightnessReadFromTheFileOffTheStepsTicksNone)
     processor->contrast = -0.05f;
     EXPECT_TRUE (tickedIn ({ "Graphics", "Brightness" }).isEmpty());
     EXPECT_TRUE (item ({ "Graphics", "Contrast", "-5%" }).isTicked);
+}
+
+TEST_F (WindowOptionsTest, CopyAndPasteCarryTheStateThroughTheClipboard)
+{
+    setFromHost (*processor->drive, 0.3f);
+    setFromHost (*processor->chain1, 1.0f);
+    choose ({ "Clipboard", "Copy Settings" });
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("Drive"));
+
+    setFromHost (*processor->drive, 0.9f);
+    setFromHost (*processor->chain1, 0.0f);
+    choose ({ "Clipboard", "Paste Settings" });
+    EXPECT_FLOAT_EQ (processor->drive->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (processor->chain1->getValue(), 1.0f);
 }
 
 TEST_F (WindowOptionsTest, AboutShowsThePanel)
