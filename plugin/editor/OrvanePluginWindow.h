@@ -184,5 +184,27 @@ private:
     void colourPositionCaptions (bool force);
     void applyTripSpeedStep (bool syncOn);
 
+    // Options and timers
+    /** Hidden-spot clicks counted towards the next hidden-sample start (0..2). */
+    int hiddenSpotClicks = 0;
+
+    void refreshDisplay();
+    void restoreParameterLocks();
+    /** Moves every knob that is not held by the mouse to its parameter, without notification. */
+    void followParameters();
+    /** Shows value on a knob without notification, updating its label like a host change does. */
+    static void showKnobValue (zarnik::ZarnikKnob& knob, double value);
+    void updateDriveLamp();
+    void updateLoadingBar();
+    static void lockKnob (zarnik::ZarnikKnob& knob);
+    static void lockSwitch (zarnik::ZarnikButton& button);
+    static void unlockKnob (zarnik::ZarnikKnob& knob);
+    static void unlockSwitch (zarnik::ZarnikButton& button);
+    void setTailBlockSize (int size);
+    void setArtwork (float newBrightness, float newContrast);
+    void setWindowScale (double scale);
+    void toggleLeftHandedMouse();
+    void toggleOpenGL();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePluginWindow)
 };

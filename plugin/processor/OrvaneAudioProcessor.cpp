@@ -376,8 +376,11 @@ void OrvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpec
         zarnik::detail::snapToTarget (wobble.depth);
     for (auto& vibrato : vibratos)
         vibrato.prepare (sampleRate);
-    for (auto& gain : pathGains)
-        zarnik::detail::snapToTarget (gain);
+    for (size_t k = 0; k < numPaths; ++k)
+    {
+        zarnik::detail::snapToTarget (pathGains[k]);
+        publishedPathGains[k].store (pathGains[k].current);
+    }
 }
 
 void OrvaneAudioProcessor::releaseResources() {}

@@ -242,6 +242,10 @@ public:
     HowlDelay howlDelay;
     std::array<zarnik::Lfo, numPaths> tripLfos;
     std::array<zarnik::LinearRamp<float>, numPaths> pathGains;
+    /** The current values of pathGains as the last block left them (Mono, Stereo, Resonate), for
+        the window's level knobs. Written by the audio thread at the end of the path sum and by
+        prepareToPlay; read by the window. */
+    std::array<std::atomic<float>, numPaths> publishedPathGains{};
     zarnik::Waveshaper shaper;
     juce::Array<zarnik::Waveshaper::Settings> shaperSettings;
     std::array<zarnik::Vibrato, 2> vibratos;

@@ -465,6 +465,10 @@ void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int 
         left[i] = static_cast<float> (gain * static_cast<double> (l));
         right[i] = static_cast<float> (gain * static_cast<double> (r));
     }
+
+    // For the window's display only, so no ordering with anything else is needed.
+    for (size_t k = 0; k < numPaths; ++k)
+        publishedPathGains[k].store (pathGains[k].current, std::memory_order_relaxed);
 }
 
 void OrvaneAudioProcessor::applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
