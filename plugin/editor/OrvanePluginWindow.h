@@ -15,6 +15,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class OrvaneAudioProcessor;
@@ -205,6 +206,57 @@ private:
     void setWindowScale (double scale);
     void toggleLeftHandedMouse();
     void toggleOpenGL();
+
+    // Top bar
+public:
+    /** Opens a page of the links menu; the system's default web browser unless replaced, for
+        instance to keep tests from starting programs. Null opens nothing. */
+    zarnik::NotificationList::LinkOpener openLink =
+        zarnik::NotificationList::NotificationEntry::openInBrowser;
+
+    /** Where the save dialog opens: the current preset file when it exists and may be overwritten,
+        otherwise the user presets folder with the current preset's file name. */
+    juce::File getSaveTarget();
+
+    /** The end of the save dialog: an empty result does nothing; otherwise the preset is written to
+        the file, which then becomes the current preset, or the processor's error is shown. */
+    void saveDialogFinished (const juce::File& chosen);
+
+    /** The answer to the delete question: non-zero (OK) moves the current preset file to the trash
+        and rebuilds the selector's menu after its delay; 0 (Cancel) does nothing. */
+    void deleteQuestionAnswered (int result);
+
+    /** The texts and addresses of the links menu. */
+    static constexpr const char* makerWebAddress = "https://www.zentrova.com";
+    static constexpr const char* makerWebText = "www.zentrova.com";
+    static constexpr const char* discordAddress = "https://discord.gg/zentrova";
+    static constexpr const char* instagramAddress = "https://www.instagram.com/zentrova";
+    static constexpr const char* blueskyAddress = "https://bsky.app/profile/zentrova.com";
+    static constexpr const char* facebookAddress = "https://www.facebook.com/zentrova";
+    static constexpr const char* youtubeAddress = "https://www.youtube.com/@zentrova";
+
+    /** Sub-folder of the presets folder that the save dialog proposes for new presets. */
+    static constexpr const char* userPresetsFolder = "User";
+    /** A preset whose path holds this word (in any letter case) is never proposed as save target. */
+    static constexpr const char* factoryPresetWord = "factory";
+    /** Title and file pattern of the save dialog. */
+    static constexpr const char* saveDialogTitle = "Save Preset";
+    static constexpr const char* presetFilePattern = "*.zvp";
+    /** Title of the box that reports a failed save. */
+    static constexpr const char* saveErrorTitle = "Preset Not Saved";
+    /** Title and text (followed by the preset's name and "?") of the delete question. */
+    static constexpr const char* deleteQuestionTitle = "Delete Preset";
+    static constexpr const char* deleteQuestionText = "Do you really want to delete the preset ";
+    /** The entry the notifications button shows when there is no news to show. */
+    static constexpr const char* noNewsTitle = "No New Notifications";
+    static constexpr const char* noNewsText = "You are up to date. News about Orvane will appear here.";
+
+private:
+    void setUpTopBarButton (zarnik::ZarnikButton& button, int offSlot, int onSlot, int x, int y,
+                            const juce::String& title, std::function<void()> action);
+    void placeTopFrame (zarnik::ZarnikTopBox& frame, juce::Rectangle<int> bounds);
+    void addLink (int itemId, const juce::String& text, const char* iconData, int iconSize,
+                  const juce::String& address);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePluginWindow)
 };

@@ -20,8 +20,13 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetUserData(); // each test starts from no settings and no presets
-        processor = std::make_unique<OrvaneAudioProcessor>();
+        // Each test starts from no settings and no presets, unless a derived fixture has made its
+        // processor over settings of its own.
+        if (processor == nullptr)
+        {
+            resetUserData();
+            processor = std::make_unique<OrvaneAudioProcessor>();
+        }
         openEditor();
     }
 

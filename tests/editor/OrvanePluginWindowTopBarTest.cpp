@@ -1,0 +1,597 @@
+// The window's top bar: layout of its controls, the links menu, stepping through the presets on
+// disk, saving and deleting presets, the randomizer and the notifications button.
+
+#include "tests/editor/EditorTestFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using orvane::test::dispatchMessagesUntil;
+using orvane::test::EditorTest;
+
+/** An editor whose presets folder starts empty and whose user data is reset afterwards. */
+class TopBarTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        clearPresets();
+        EditorTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        dismissModalBoxes();
+        if (editor != nullptr)
+            window().fileChooser.reset();
+        EditorTest::TearDown();
+        orvane::test::resetUserData();
+    }
+
+    static zarnik::GlobalSettings store() { return { "Orvane", "Zentrova" }; }
+
+    static juce::File presetsFolder() { return store().getPresetsFolder(); }
+
+    static void clearPresets()
+    {
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (presetsFolder(), false, "*", juce::File::findFilesAndDirectories))
+            entry.getFile().deleteRecursively();
+    }
+
+    /** A preset file written by the processor, at a path relative to the presets folder. */
+    juce::File makePreset (const juce::String& relativePath)
+    {
+        const auto file = presetsFolder().getChildFile (relativePath);
+        EXPECT_TRUE (processor->savePresetFile (file).wasOk()) << relativePath;
+        return file;
+    }
+
+    /** Clicks a button as the user does and lets its click message arrive. */
+    static void click (juce::Button& button)
+    {
+        bool clicked = false;
+        const auto previous = button.onClick;
+        button.onClick = [&clicked, previous]
+        {
+            clicked = true;
+            if (previous != nullptr)
+                previous();
+        };
+        button.triggerClick();
+        EXPECT_TRUE (dispatchMessagesUntil ([&clicked] { return clicked; }));
+        button.onClick = previous;
+    }
+
+    static juce::Component* topModalComponent()
+    {
+        return juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    }
+
+    /** Answers the message box that is showing and lets its callback run. */
+    static void answerModalBox (int result)
+    {
+        auto* box = topModalComponent();
+        ASSERT_NE (box, nullptr);
+        box->exitModalState (result);
+        ASSERT_TRUE (dispatchMessagesUntil ([] { return topModalComponent() == nullptr; }));
+        orvane::test::dispatchMessagesFor (10);
+    }
+
+    static void dismissModalBoxes()
+    {
+        while (auto* box = topModalComponent())
+        {
+            box->exitModalState (0);
+            dispatchMessagesUntil ([box] { return topModalComponent() != box; });
+        }
+    }
+};
+
+//==============================================================================
+TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
+{
+    auto& w = window();
+    struct Case
+    {
+        const char* name;
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "background", &w.background, { 0, 0, 633, 680 }, "" },
+        { "titleLabel", &w.titleLabel, { 39, 1, 150, 50 }, "" },
+        { "titleButton", &w.titleButton, { 0, 0, 185, 46 }, "" },
+        { "presetFrame", &w.presetFrame, { 199, 11, 300, 29 }, "" },
+        { "prevButton", &w.prevButton, { 201, 12, 21, 12 }, "Prev Preset" },
+        { "nextButton", &w.nextButton, { 201, 26, 21, 12 }, "Next Preset" },
+        { "presetSelector", &w.presetSelector, { 222, 12, 180, 25 }, "Preset Box" },
+        { "saveButton", &w.saveButton, { 403, 12, 31, 25 }, "Save Preset" },
+        { "deleteButton", &w.deleteButton, { 435, 12, 31, 25 }, "Delete Preset" },
+        { "randomButton", &w.randomButton, { 467, 12, 31, 25 }, "Randomizer" },
+        { "toolsFrame", &w.toolsFrame, { 532, 11, 92, 29 }, "" },
+        { "notificationsButton", &w.notificationsButton, { 537, 15, 20, 20 }, "Notifications" },
+        { "notificationBadge", &w.notificationBadge, { 549, 12, 11, 16 }, "" },
+        { "optionsButton", &w.optionsButton, { 567, 15, 20, 20 }, "Options" },
+        { "bypassSwitch", &w.bypassSwitch, { 597, 15, 20, 20 }, "Bypass" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.component->getBounds(), c.bounds);
+        EXPECT_EQ (c.component->getParentComponent(), &w);
+        EXPECT_TRUE (c.component->isVisible());
+        if (*c.title != 0)
+        {
+            EXPECT_EQ (c.component->getTitle(), c.title);
+        }
+    }
+
+    for (auto* passive :
+         { static_cast<juce::Component*> (&w.background), static_cast<juce::Component*> (&w.titleLabel) })
+    {
+        bool self = true, children = true;
+        passive->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+    }
+    EXPECT_EQ (w.titleLabel.getText(), "ORVANE");
+    EXPECT_EQ (w.titleLabel.getName(), "pluginName");
+    EXPECT_EQ (w.titleButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    ASSERT_NE (w.logo, nullptr);
+    EXPECT_EQ (w.logo->getParentComponent(), &w);
+    EXPECT_TRUE (juce::Rectangle<float> (7.0f, 8.0f, 35.0f, 35.0f)
+                     .expanded (0.01f)
+                     .contains (w.logo->getDrawableBounds().transformedBy (w.logo->getTransform())));
+
+    for (auto* frame : { &w.presetFrame, &w.toolsFrame })
+    {
+        EXPECT_EQ (frame->fillColour, juce::Colour (0xff232323));
+        EXPECT_EQ (frame->borderColour, juce::Colour (0xff0a0a0b));
+        EXPECT_EQ (frame->lowerEdgeColour, juce::Colour (0xff333535).withAlpha (0.7f));
+    }
+
+    EXPECT_TRUE (w.notificationsButton.getClickingTogglesState());
+    EXPECT_FALSE (w.saveButton.getClickingTogglesState());
+}
+
+TEST_F (TopBarTest, IconsAreDecodedInOffOnPairsFromSlotTwo)
+{
+    const auto& icons = window().icons;
+    EXPECT_FALSE (icons[0].isValid());
+    EXPECT_FALSE (icons[1].isValid());
+
+    // Picture sizes of the pairs, at twice the design size.
+    const std::pair<int, int> sizes[] = { { 42, 24 }, { 42, 24 }, { 62, 50 }, { 62, 50 },
+                                          { 62, 50 }, { 40, 40 }, { 40, 40 }, { 40, 40 } };
+    for (size_t pair = 0; pair < std::size (sizes); ++pair)
+        for (size_t slot : { 2 + 2 * pair, 3 + 2 * pair })
+        {
+            SCOPED_TRACE (static_cast<int> (slot));
+            ASSERT_TRUE (icons[slot].isValid());
+            EXPECT_EQ (icons[slot].getWidth(), sizes[pair].first);
+            EXPECT_EQ (icons[slot].getHeight(), sizes[pair].second);
+        }
+
+    // The buttons show the off picture of their pair until lit.
+    EXPECT_TRUE (orvane::test::sameImages (window().saveButton.getNormalImage(), icons[7]));
+    EXPECT_TRUE (orvane::test::sameImages (window().saveButton.getDownImage(), icons[6]));
+}
+
+TEST_F (TopBarTest, BypassLeadsTheSwitchesAlwaysLockedWithoutLockMenu)
+{
+    for (int build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE (build);
+        auto& w = window();
+        ASSERT_EQ (w.switches.size(), 12);
+        EXPECT_EQ (w.switches.getFirst(), &w.bypassSwitch);
+        EXPECT_EQ (w.bypassSwitch.getParameter(), processor->bypass);
+        EXPECT_TRUE (w.bypassSwitch.locked);
+        EXPECT_FALSE (w.bypassSwitch.lockable);
+        EXPECT_FALSE (w.bypassSwitch.lockIcon.isVisible());
+        EXPECT_EQ (w.knobs.size(), 10);
+
+        // Rebuilt as after new pictures: the lists are not doubled.
+        w.initTopBar();
+        w.initUI();
+    }
+}
+
+TEST_F (TopBarTest, TheBypassSwitchSetsItsParameter)
+{
+    setFromHost (*processor->bypass, 0.0f);
+    window().bypassSwitch.setToggleState (false, juce::dontSendNotification);
+
+    click (window().bypassSwitch);
+    EXPECT_TRUE (processor->bypass->getValue() >= 0.5f);
+    click (window().bypassSwitch);
+    EXPECT_FALSE (processor->bypass->getValue() >= 0.5f);
+}
+
+//==============================================================================
+TEST_F (TopBarTest, TheLinksMenuListsTheMakersPagesAndOpensThem)
+{
+    auto& w = window();
+    EXPECT_EQ (orvane::test::menuTexts (w.linksMenu),
+               "www.zentrova.com|-|Join our Discord server|Follow us on Instagram|Follow us on Bluesky|"
+               "Follow us on Facebook|Watch us on Youtube");
+
+    juce::StringArray opened;
+    w.openLink = [&opened] (const juce::URL& url) { opened.add (url.toString (true)); };
+
+    for (juce::PopupMenu::MenuItemIterator it (w.linksMenu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        SCOPED_TRACE (item.text);
+        EXPECT_NE (item.itemID, 0) << "an item without id cannot be chosen";
+        EXPECT_NE (item.image, nullptr);
+        ASSERT_NE (item.action, nullptr);
+        item.action();
+    }
+
+    const juce::StringArray expected{
+        OrvanePluginWindow::makerWebAddress,  OrvanePluginWindow::discordAddress,
+        OrvanePluginWindow::instagramAddress, OrvanePluginWindow::blueskyAddress,
+        OrvanePluginWindow::facebookAddress,  OrvanePluginWindow::youtubeAddress
+    };
+    EXPECT_EQ (opened, expected);
+    for (const auto& address : opened)
+        EXPECT_TRUE (address.startsWith ("https://")) << address;
+
+    // Rebuilt, not appended to.
+    const auto texts = orvane::test::menuTexts (w.linksMenu);
+    w.initTopBar();
+    EXPECT_EQ (orvane::test::menuTexts (w.linksMenu), texts);
+}
+
+TEST_F (TopBarTest, TheTitleButtonOpensTheLinksMenuUnderIt)
+{
+    auto& w = window();
+    w.openLink = [] (const juce::URL&) { FAIL() << "nothing was chosen"; };
+    const auto childrenBefore = w.getNumChildComponents();
+
+    click (w.titleButton);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return w.getNumChildComponents() > childrenBefore; }));
+
+    // The look and feel opens menus inside the window: the new child is the menu, below the title.
+    auto* menu = w.getChildComponent (w.getNumChildComponents() - 1);
+    EXPECT_GE (menu->getY(), w.titleButton.getBottom() - 4);
+    // Seven items of which six carry text at the standard height, plus the borders.
+    EXPECT_GE (menu->getHeight(), 6 * 24);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return w.getNumChildComponents() == childrenBefore; }));
+}
+
+//==============================================================================
+TEST_F (TopBarTest, PreviousAndNextStepThroughThePresetsOnDiskWithWrapAround)
+{
+    const auto a = makePreset ("A.zvp");
+    const auto b = makePreset ("B.zvp");
+    const auto c = makePreset ("C.zvp");
+
+    struct Case
+    {
+        juce::File start;
+        bool next;
+        juce::File expected;
+    };
+    const Case cases[] = { { a, true, b },  { b, true, c },  { c, true, a },
+                           { c, false, b }, { b, false, a }, { a, false, c } };
+
+    auto& w = window();
+    for (const auto& step : cases)
+    {
+        SCOPED_TRACE (step.start.getFileName() + (step.next ? " next" : " previous"));
+        w.presetSelector.setPreset (step.start.getFullPathName(), false, true);
+        ASSERT_EQ (w.presetSelector.getCurrentPresetPath(), step.start.getFullPathName());
+
+        click (step.next ? w.nextButton : w.prevButton);
+        EXPECT_EQ (w.presetSelector.getCurrentPresetPath(), step.expected.getFullPathName());
+        EXPECT_EQ (w.presetSelector.getLabelText(), step.expected.getFileNameWithoutExtension());
+    }
+}
+
+TEST_F (TopBarTest, SaveProposesTheCurrentUserPresetOrTheUserFolder)
+{
+    const auto user = makePreset ("Mine.zvp");
+    const auto factory = makePreset ("Factory/Deep.zvp");
+    const auto userFolder = presetsFolder().getChildFile (OrvanePluginWindow::userPresetsFolder);
+
+    struct Case
+    {
+        const char* name;
+        juce::String current;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "no preset", {}, userFolder },
+        { "user preset", user.getFullPathName(), user },
+        { "factory preset", factory.getFullPathName(), userFolder.getChildFile ("Deep.zvp") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.current.isEmpty())
+            window().presetSelector.rebuildMenu (true); // leaves no preset current until it runs
+        else
+            window().presetSelector.setPreset (c.current, false, true);
+        ASSERT_EQ (window().presetSelector.getCurrentPresetPath(), c.current);
+        EXPECT_EQ (window().getSaveTarget().getFullPathName(), c.expected.getFullPathName());
+    }
+}
+
+TEST_F (TopBarTest, SaveOpensTheDialogInTheUserFolder)
+{
+    const auto userFolder = presetsFolder().getChildFile (OrvanePluginWindow::userPresetsFolder);
+    ASSERT_FALSE (userFolder.exists());
+
+    click (window().saveButton);
+    EXPECT_NE (window().fileChooser, nullptr);
+    EXPECT_TRUE (userFolder.isDirectory());
+    EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), "") << "nothing chosen yet";
+
+    window().fileChooser.reset();
+}
+
+TEST_F (TopBarTest, AChosenFileIsWrittenAndBecomesTheCurrentPreset)
+{
+    const auto existing = makePreset ("User/Old.zvp");
+    struct Case
+    {
+        const char* name;
+        juce::File chosen;
+    };
+    const Case cases[] = { { "new file", presetsFolder().getChildFile ("User/New.zvp") },
+                           { "overwritten file", existing } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setFromHost (*processor->wet, 0.25f);
+        window().saveDialogFinished (c.chosen);
+
+        ASSERT_TRUE (c.chosen.existsAsFile());
+        const auto xml = juce::parseXML (c.chosen);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (c.chosen.loadFileAsString().contains (OrvaneAudioProcessor::presetLoadMarker));
+        EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), c.chosen.getFullPathName());
+        EXPECT_EQ (processor->currentPresetPath, c.chosen.getFullPathName());
+    }
+}
+
+TEST_F (TopBarTest, ACancelledOrFailedSaveLeavesTheSelectorAlone)
+{
+    const auto current = makePreset ("Current.zvp");
+    window().presetSelector.setPreset (current.getFullPathName(), false, true);
+    processor->currentPresetPath = current.getFullPathName();
+    const auto outside = juce::File (store().getDataFolder().getChildFile ("Elsewhere.zvp"));
+
+    // Cancelled: the dialog hands back no file.
+    window().saveDialogFinished (juce::File());
+    EXPECT_EQ (topModalComponent(), nullptr);
+    EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), current.getFullPathName());
+
+    // Failed: the processor refuses files outside the presets folder, and its reason is shown.
+    window().saveDialogFinished (outside);
+    EXPECT_FALSE (outside.exists());
+    EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), current.getFullPathName());
+    EXPECT_EQ (processor->currentPresetPath, current.getFullPathName());
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return topModalComponent() != nullptr; }));
+    EXPECT_EQ (topModalComponent()->getName(), OrvanePluginWindow::saveErrorTitle);
+    answerModalBox (0);
+}
+
+TEST_F (TopBarTest, DeleteAsksAndMovesThePresetToTheTrashOnlyOnOk)
+{
+    // The trash of the temporary home.
+    const auto trash = juce::File ("~/.local/share/Trash/files");
+    trash.deleteRecursively();
+    ASSERT_TRUE (trash.createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool deleted;
+    };
+    const Case cases[] = { { "cancel", 0, false }, { "ok", 1, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto preset = makePreset ("Doomed.zvp");
+        auto& selector = window().presetSelector;
+        selector.setPreset (preset.getFullPathName(), false, true);
+
+        click (window().deleteButton);
+        ASSERT_TRUE (dispatchMessagesUntil ([] { return topModalComponent() != nullptr; }));
+        EXPECT_EQ (topModalComponent()->getName(), OrvanePluginWindow::deleteQuestionTitle);
+        answerModalBox (c.answer);
+
+        EXPECT_EQ (preset.existsAsFile(), !c.deleted);
+        EXPECT_EQ (trash.getChildFile ("Doomed.zvp").existsAsFile(), c.deleted);
+        EXPECT_EQ (selector.isTimerRunning(), c.deleted) << "the menu is rebuilt after its delay";
+        if (c.deleted)
+        {
+            selector.timerCallback();
+            EXPECT_FALSE (orvane::test::menuTexts (selector.getMenu()).contains ("Doomed"));
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (TopBarTest, TheRandomizerDrawsEveryFreeControlAndLeavesTheLockedOnesAlone)
+{
+    auto& w = window();
+    auto* lockedKnob = &w.stereoKnob;
+    auto* lockedSwitch = &w.howlSwitch;
+
+    struct Case
+    {
+        juce::int64 seed;
+        bool withLocks;
+    };
+    const Case cases[] = { { 1, false }, { 42, true }, { 20240607, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.seed);
+        lockedKnob->randomLocked = lockedKnob->locked = c.withLocks;
+        lockedSwitch->locked = c.withLocks;
+
+        // Start from values the draws can never give, so every drawn control visibly moves.
+        for (auto* knob : w.knobs)
+            setFromHost (*knob->getParameter(), 0.5f);
+        for (auto* button : w.switches)
+            setFromHost (*button->getParameter(), 0.0f);
+        for (auto* knob : w.knobs)
+            knob->setValue (0.5, juce::dontSendNotification);
+        for (auto* button : w.switches)
+            button->setToggleState (false, juce::dontSendNotification);
+
+        // One refresh tick settles what follows the switches (the Trip Speed step) before the draw.
+        w.timerCallback (OrvanePluginWindow::refreshTimer);
+
+        // The expected draws: knobs first, in walking order, then the switches.
+        juce::Random expectedDraws (c.seed);
+        std::vector<std::pair<juce::AudioProcessorParameter*, float>> expected;
+        for (auto* knob : w.knobs)
+        {
+            float value = 0.5f;
+            if (!knob->randomLocked)
+            {
+                const auto drawn =
+                    std::floor (100.0 * static_cast<double> (expectedDraws.nextFloat())) / 100.0;
+                value = static_cast<float> (
+                    juce::NormalisableRange<double> (0.0, 1.0, knob->getInterval()).snapToLegalValue (drawn));
+            }
+            expected.emplace_back (knob->getParameter(), value);
+        }
+        for (auto* button : w.switches)
+            expected.emplace_back (button->getParameter(),
+                                   !button->locked && expectedDraws.nextBool() ? 1.0f : 0.0f);
+
+        auto matches = [this] (juce::AudioProcessorParameter* parameter, float value)
+        {
+            if (parameter == processor->pitch)
+                return juce::roundToInt (processor->pitch->getIndex()) == juce::roundToInt (value * 2.0f);
+            return std::abs (parameter->getValue() - value) < 1.0e-4f;
+        };
+
+        w.random.setSeed (c.seed);
+        click (w.randomButton);
+        // The draw reaches the parameters at once, before any refresh tick could put a knob back to
+        // its parameter's old value.
+
+        for (const auto& [parameter, value] : expected)
+            EXPECT_TRUE (matches (parameter, value))
+                << parameter->getName (50) << ": " << parameter->getValue() << " instead of " << value;
+        EXPECT_EQ (processor->bypass->getValue(), 0.0f) << "never randomized";
+        if (c.withLocks)
+        {
+            EXPECT_EQ (lockedKnob->getParameter()->getValue(), 0.5f);
+            EXPECT_EQ (lockedSwitch->getParameter()->getValue(), 0.0f);
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (TopBarTest, WithoutNewsTheBellShowsTheFixedEntryAndKeepsTheBadge)
+{
+    auto& w = window();
+    ASSERT_EQ (processor->notifications.getNumEntries(), 0);
+    EXPECT_EQ (w.notificationBadge.amount, 0);
+    w.notificationBadge.amount = 3;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        click (w.notificationsButton);
+        EXPECT_TRUE (w.notificationWindow.isVisible());
+        const auto& list = w.notificationWindow.getList();
+        ASSERT_EQ (list.getNumEntries(), 1) << "refilled, not appended to";
+        EXPECT_TRUE (list.getEntry (0)->getContent().getText().startsWith (OrvanePluginWindow::noNewsTitle));
+        EXPECT_EQ (list.getEntry (0)->getLink(), "#");
+        EXPECT_EQ (w.notificationBadge.amount, 3);
+        EXPECT_EQ (w.notificationWindow.getPanelBounds().getRight(), 556) << "anchored beside the bell";
+        w.notificationWindow.setVisible (false);
+    }
+}
+
+/** The news check parses a cached news file that names a newer version; its download goes to a
+    closed loopback port and changes nothing. */
+class TopBarNewsTest : public TopBarTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv ("no_proxy", "*", 1);
+        setenv ("NO_PROXY", "*", 1);
+        auto settings = store();
+        ASSERT_TRUE (settings.getNewsFile().replaceWithText (
+            "<ZentrovaNews zvNews=\"1\" latestVersion=\"9.0.0\" noticeType=\"update notify\"/>"));
+        settings.loadProductSettings (true);
+        ASSERT_TRUE (
+            settings.setString (zarnik::PluginNotifications::newsAddressKey, "http://127.0.0.1:1/", true));
+        setNotificationsSetting (true);
+
+        processor = std::make_unique<OrvaneAudioProcessor>();
+        ASSERT_TRUE (processor->notifications.waitForThreadToExit (30000));
+        TopBarTest::SetUp();
+    }
+
+    static void setNotificationsSetting (bool on)
+    {
+        auto settings = store();
+        settings.loadGlobalSettings (true);
+        ASSERT_TRUE (
+            settings.setGlobalInt (zarnik::GlobalSettings::notificationsEnabledKey, on ? 1 : 0, true));
+    }
+};
+
+TEST_F (TopBarNewsTest, TheBellShowsTheNewsAndClearsTheBadgeOnlyWhileNotificationsAreOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool on;
+    };
+    for (const auto& c : { Case{ "off", false }, Case{ "on", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (processor->notifications.getNumEntries(), 1);
+        ASSERT_TRUE (processor->notifications.hasNewEntries());
+
+        // A rebuilt top bar shows the flag as the badge.
+        window().initTopBar();
+        window().initUI();
+        EXPECT_EQ (window().notificationBadge.amount, 1);
+
+        setNotificationsSetting (c.on);
+        click (window().notificationsButton);
+
+        const auto& list = window().notificationWindow.getList();
+        ASSERT_EQ (list.getNumEntries(), 1);
+        const auto text = list.getEntry (0)->getContent().getText();
+        EXPECT_EQ (text.startsWith ("New Version Available: v.9.0.0"), c.on) << text;
+        EXPECT_EQ (text.startsWith (OrvanePluginWindow::noNewsTitle), !c.on) << text;
+        EXPECT_EQ (window().notificationBadge.amount, c.on ? 0 : 1);
+        EXPECT_EQ (processor->notifications.hasNewEntries(), !c.on);
+        EXPECT_EQ (window().notificationBadge.getBounds(), juce::Rectangle<int> (549, 12, 11, 16));
+        window().notificationWindow.setVisible (false);
+    }
+}
+
+} // namespace
