@@ -298,7 +298,12 @@ void OrvanePluginWindow::deleteQuestionAnswered (int result)
     if (!juce::File::isAbsolutePath (currentPath))
         return;
 
-    juce::File (currentPath).moveToTrash();
+    // JUCE only moves files into a trash folder that exists; a home without one gets the standard
+    // one first, so that OK never silently keeps the preset.
+    const juce::File preset (currentPath);
+    if (!preset.moveToTrash())
+        if (juce::File ("~/.local/share/Trash/files").createDirectory().wasOk())
+            preset.moveToTrash();
     presetSelector.rebuildMenu (true);
 }
 

@@ -395,10 +395,10 @@ TEST_F (TopBarTest, ACancelledOrFailedSaveLeavesTheSelectorAlone)
 
 TEST_F (TopBarTest, DeleteAsksAndMovesThePresetToTheTrashOnlyOnOk)
 {
-    // The trash of the temporary home.
+    // The trash of the temporary home, which does not exist yet: deleting makes it.
     const auto trash = juce::File ("~/.local/share/Trash/files");
-    trash.deleteRecursively();
-    ASSERT_TRUE (trash.createDirectory());
+    ASSERT_TRUE (juce::File ("~/.local/share/Trash").deleteRecursively());
+    ASSERT_FALSE (juce::File ("~/.Trash").exists());
 
     struct Case
     {
