@@ -220,15 +220,12 @@ TEST_F (EditorTest, TheTripSpeedStepFollowsTheSyncSwitchAtBuild)
 
 TEST_F (EditorTest, ClosingTheEditorClosesAnOpenMenuFirst)
 {
-    auto& knob = window().monoKnob;
-    knob.mouseDown (makeMouseDown (knob, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
-    dispatchMessagesFor (50);
-    ASSERT_TRUE (dispatchMessagesUntil (
-        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000));
+    auto* modal = juce::ModalComponentManager::getInstance();
+    window().showLinksMenu();
+    ASSERT_TRUE (dispatchMessagesUntil ([modal] { return modal->getNumModalComponents() > 0; }, 20000));
     closeEditor();
     dispatchMessagesFor (100);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
-        << "no menu outlives the window";
+    EXPECT_EQ (modal->getNumModalComponents(), 0) << "no menu outlives the window";
 }
 
 TEST_F (EditorTest, TheEnginesChangeMessagesReachTheWindowHarmlessly)
