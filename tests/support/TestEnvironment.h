@@ -30,8 +30,9 @@ void keepLibcurlLoaded();
     X server without one, and JUCE sets and reads window properties with these atoms without
     checking that they exist: on a server that lacks them, the first window put on the desktop ends
     the process with an X error. Keeps a connection open for the rest of the process so that the
-    server does not reset and forget them. Does nothing without a DISPLAY or without libX11. Call
-    before JUCE opens its own connection. */
+    server does not reset and forget them. Also installs an X error handler that does not end the
+    process (see TestMain.cpp). Does nothing without a DISPLAY or without libX11. Call before JUCE
+    opens its own connection. */
 void prepareVirtualDisplay();
 
 /** Deletes a folder made by makeIsolatedUserFolders, with everything in it. */

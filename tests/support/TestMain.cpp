@@ -113,6 +113,16 @@ void prepareVirtualDisplay()
     if (display == nullptr)
         return;
 
+    // X errors are reported as they would be under a JUCE host, without ending the process: the
+    // test host and a loaded plug-in each carry their own JUCE, and when one of them shuts down it
+    // puts back the handler it found when it started, which may be Xlib's default. That one ends the
+    // process on any error, even the harmless one of a drawing request that arrives for a window just
+    // closed.
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (const auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        setErrorHandler ([] (void*, void*) { return 0; });
+
     for (const auto* name :
          { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
