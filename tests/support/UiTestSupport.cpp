@@ -92,6 +92,23 @@ juce::String menuTexts (const juce::PopupMenu& menu)
     return texts.joinIntoString ("|");
 }
 
+juce::String describeMenu (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            parts.add ("|");
+        else if (item.subMenu != nullptr)
+            parts.add (item.text + "[" + describeMenu (*item.subMenu) + "]");
+        else
+            parts.add (juce::String (item.itemID) + ":" + item.text + (item.isTicked ? "*" : "") +
+                       (item.image != nullptr ? "+icon" : ""));
+    }
+    return parts.joinIntoString (" ");
+}
+
 juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (width, 1), juce::jmax (height, 1), true);

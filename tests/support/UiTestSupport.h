@@ -31,6 +31,10 @@ juce::MouseWheelDetails makeWheel (float deltaY, float deltaX = 0.0f);
 /** The texts of a menu's items, "-" for a separator, joined with "|" (submenus not entered). */
 juce::String menuTexts (const juce::PopupMenu& menu);
 
+/** The menu as text, items separated by blanks: "id:name" for an item ("*" when ticked, "+icon" with
+    an icon), "name[...]" for a submenu, "|" for a separator. */
+juce::String describeMenu (const juce::PopupMenu& menu);
+
 /** Records the action messages a broadcaster sends. */
 class MessageRecorder : public juce::ActionListener
 {

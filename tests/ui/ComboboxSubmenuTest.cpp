@@ -17,24 +17,6 @@ using namespace orvane::test;
 
 constexpr const char* maker = "Zentrova";
 
-/** The menu as text: "id:name" for an item (with "*" when ticked), "name[...]" for a submenu, "|"
-    for a separator. */
-juce::String describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray parts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            parts.add ("|");
-        else if (item.subMenu != nullptr)
-            parts.add (item.text + "[" + describe (*item.subMenu) + "]");
-        else
-            parts.add (juce::String (item.itemID) + ":" + item.text + (item.isTicked ? "*" : ""));
-    }
-    return parts.joinIntoString (" ");
-}
-
 int openModalCount()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
@@ -105,7 +87,7 @@ TEST_F (ComboboxSubmenuTest, ListsPresetsInNaturalOrderIgnoringCase)
 
     selector->rebuildMenu (false);
 
-    EXPECT_EQ (describe (selector->getMenu()), "1:2 2:10 3:A 4:b | 99999:Open presets folder");
+    EXPECT_EQ (describeMenu (selector->getMenu()), "1:2 2:10 3:A 4:b | 99999:Open presets folder");
 }
 
 TEST_F (ComboboxSubmenuTest, NumbersSubfolderPresetsBeforeTheFolderOwnOnes)
@@ -118,7 +100,7 @@ TEST_F (ComboboxSubmenuTest, NumbersSubfolderPresetsBeforeTheFolderOwnOnes)
 
     selector->rebuildMenu (false);
 
-    EXPECT_EQ (describe (selector->getMenu()),
+    EXPECT_EQ (describeMenu (selector->getMenu()),
                "Empty[] Pads[Deep[1:Low] 2:1 3:2] 4:Root | 99999:Open presets folder");
 
     selector->menuResult (2);
@@ -139,7 +121,7 @@ TEST_F (ComboboxSubmenuTest, FollowsLinkedFoldersButNotLinksBackIntoTheTree)
 
     selector->rebuildMenu (false);
 
-    EXPECT_EQ (describe (selector->getMenu()), "Linked[1:Far] Pads[2:Near] | 99999:Open presets folder");
+    EXPECT_EQ (describeMenu (selector->getMenu()), "Linked[1:Far] Pads[2:Near] | 99999:Open presets folder");
     outside.deleteRecursively();
 }
 
@@ -179,7 +161,7 @@ TEST_F (ComboboxSubmenuTest, StepsWrapAroundTheItems)
 TEST_F (ComboboxSubmenuTest, AnEmptyFolderGivesOnlyTheFolderItemAndEmptySteps)
 {
     selector->rebuildMenu (false);
-    EXPECT_EQ (describe (selector->getMenu()), "| 99999:Open presets folder");
+    EXPECT_EQ (describeMenu (selector->getMenu()), "| 99999:Open presets folder");
 
     for (const bool forward : { true, false })
     {
@@ -292,14 +274,14 @@ TEST_F (ComboboxSubmenuTest, ADeferredRebuildTicksNothingUntilItRuns)
 
     EXPECT_TRUE (selector->getMenu().containsAnyActiveItems());
     EXPECT_TRUE (tickedIds (selector->getMenu()).isEmpty());
-    EXPECT_EQ (describe (selector->getMenu()), "1:A 2:B | 99999:Open presets folder");
+    EXPECT_EQ (describeMenu (selector->getMenu()), "1:A 2:B | 99999:Open presets folder");
     EXPECT_EQ (selector->getCurrentPresetPath(), "");
     EXPECT_EQ (selector->getTimerInterval(), zarnik::ComboboxSubmenu::deferredRebuildMs);
 
     selector->timerCallback();
 
     EXPECT_FALSE (selector->isTimerRunning());
-    EXPECT_EQ (describe (selector->getMenu()), "1:A 2:B 3:C | 99999:Open presets folder");
+    EXPECT_EQ (describeMenu (selector->getMenu()), "1:A 2:B 3:C | 99999:Open presets folder");
 }
 
 TEST_F (ComboboxSubmenuTest, MenuResults)

@@ -15,12 +15,6 @@ namespace ControlMenu = zarnik::ControlMenu;
 
 constexpr int idleRounds = 2000;
 
-struct MessageLog : juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
 TEST (ControlMenu, ApplyLockResultSetsTheLockAndSendsItsMessage)
 {
     struct ResultCase
@@ -48,7 +42,7 @@ TEST (ControlMenu, ApplyLockResultSetsTheLockAndSendsItsMessage)
     {
         SCOPED_TRACE ("first id " + juce::String (c.firstId) + ", result " + juce::String (c.result));
         juce::ActionBroadcaster broadcaster;
-        MessageLog log;
+        MessageRecorder log;
         broadcaster.addActionListener (&log);
         std::optional<bool> lock;
 

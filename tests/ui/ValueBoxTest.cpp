@@ -22,25 +22,6 @@ int openModalCount()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
 }
 
-/** The menu as text: "id:name" ("*" when ticked, "+icon" with an icon), "name[...]" for a submenu,
-    "|" for a separator. */
-juce::String describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray parts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            parts.add ("|");
-        else if (item.subMenu != nullptr)
-            parts.add (item.text + "[" + describe (*item.subMenu) + "]");
-        else
-            parts.add (juce::String (item.itemID) + ":" + item.text + (item.isTicked ? "*" : "") +
-                       (item.image != nullptr ? "+icon" : ""));
-    }
-    return parts.joinIntoString (" ");
-}
-
 /** A wheel event on component; every call gets a later time, as the slider drops repeated events. */
 juce::MouseEvent wheelEvent (juce::Component& component)
 {
@@ -73,12 +54,6 @@ struct ChangeCounter : juce::ChangeListener
     int count = 0;
 };
 
-struct MessageLog : juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
 //==============================================================================
 TEST (ValueBox, AChoiceFromTheListShowsItsNameAndSetsTheValue)
 {
@@ -105,7 +80,7 @@ TEST (ValueBox, AChoiceFromTheListShowsItsNameAndSetsTheValue)
         box.dispatchPendingMessages();
         EXPECT_EQ (std::exchange (changes.count, 0), 1);
     }
-    EXPECT_EQ (describe (box.getListMenu()), "1:First 2:Second | 3:Third*");
+    EXPECT_EQ (describeMenu (box.getListMenu()), "1:First 2:Second | 3:Third*");
 
     box.listMenuResult (0);
     box.dispatchPendingMessages();
@@ -117,13 +92,13 @@ TEST (ValueBox, ItemIdsNameTheValueEachItemStandsFor)
 {
     ValueBox box;
     box.setItems ({ "Mid", "Low", "High" }, { 1, 0, 2 });
-    EXPECT_EQ (describe (box.getListMenu()), "2:Mid 1:Low 3:High");
+    EXPECT_EQ (describeMenu (box.getListMenu()), "2:Mid 1:Low 3:High");
 
     box.listMenuResult (1);
     EXPECT_EQ (box.getText(), "Low");
     EXPECT_EQ (box.getSelectedIndex(), 1);
     EXPECT_DOUBLE_EQ (box.getValue(), 1.0);
-    EXPECT_EQ (describe (box.getListMenu()), "2:Mid 1:Low* 3:High");
+    EXPECT_EQ (describeMenu (box.getListMenu()), "2:Mid 1:Low* 3:High");
 
     box.timerCallback();
     box.mouseWheelMove (wheelEvent (box), wheelDown);
@@ -140,14 +115,14 @@ TEST (ValueBox, FewItems)
     EXPECT_DOUBLE_EQ (box.getValue(), 1.0);
 
     box.setItems ({});
-    EXPECT_EQ (describe (box.getListMenu()), "");
+    EXPECT_EQ (describeMenu (box.getListMenu()), "");
     box.setSelectedItem (0, juce::dontSendNotification);
     EXPECT_EQ (box.getText(), "x");
     box.mouseWheelMove (wheelEvent (box), wheelDown);
     EXPECT_EQ (box.getSelectedIndex(), -1);
 
     box.setItems ({ "A", "B" }, {});
-    EXPECT_EQ (describe (box.getListMenu()), "") << "no ids, no list";
+    EXPECT_EQ (describeMenu (box.getListMenu()), "") << "no ids, no list";
 }
 
 TEST (ValueBox, TheWheelWaitsAMomentAfterAChoiceFromTheList)
@@ -180,9 +155,9 @@ TEST (ValueBox, TheWheelWaitsAMomentAfterAChoiceFromTheList)
 TEST (ValueBox, LockMenuIsASubmenu)
 {
     ValueBox box;
-    EXPECT_EQ (describe (box.buildLockMenu()), "Parameter Lock[5:Lock+icon | 7:Lock All 8:Unlock All]");
+    EXPECT_EQ (describeMenu (box.buildLockMenu()), "Parameter Lock[5:Lock+icon | 7:Lock All 8:Unlock All]");
     box.lockMenuResult (ControlMenu::boxLockItem);
-    EXPECT_EQ (describe (box.buildLockMenu()), "Parameter Lock[6:Unlock+icon | 7:Lock All 8:Unlock All]");
+    EXPECT_EQ (describeMenu (box.buildLockMenu()), "Parameter Lock[6:Unlock+icon | 7:Lock All 8:Unlock All]");
 }
 
 TEST (ValueBox, LockMenuResults)
@@ -211,7 +186,7 @@ TEST (ValueBox, LockMenuResults)
         ValueBox box;
         box.lockable = c.lockable;
         box.randomLockable = c.randomLockable;
-        MessageLog log;
+        MessageRecorder log;
         box.addActionListener (&log);
 
         box.lockMenuResult (c.result);

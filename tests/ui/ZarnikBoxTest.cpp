@@ -40,25 +40,6 @@ void closeAllMenus()
     dispatchMessagesUntil ([] { return openModalCount() == 0; }, idleRounds);
 }
 
-juce::String describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray parts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        parts.add (item.isSeparator ? juce::String ("|")
-                                    : juce::String (item.itemID) + ":" + item.text +
-                                          (item.image != nullptr ? "+icon" : ""));
-    }
-    return parts.joinIntoString (" ");
-}
-
-struct MessageLog : juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
 struct ChangeLog : juce::ComboBox::Listener
 {
     void comboBoxChanged (juce::ComboBox* box) override { selections.add (box->getSelectedItemIndex()); }
@@ -259,9 +240,9 @@ TEST_F (ZarnikBoxTest, ShowsThePictureOfTheSelectedItem)
 TEST_F (ZarnikBoxTest, LockMenuShowsTheCurrentStateDirectly)
 {
     auto* box = &makeBox();
-    EXPECT_EQ (describe (box->buildContextMenu()), "5:Lock+icon | 7:Lock All 8:Unlock All");
+    EXPECT_EQ (describeMenu (box->buildContextMenu()), "5:Lock+icon | 7:Lock All 8:Unlock All");
     box->locked = true;
-    EXPECT_EQ (describe (box->buildContextMenu()), "6:Unlock+icon | 7:Lock All 8:Unlock All");
+    EXPECT_EQ (describeMenu (box->buildContextMenu()), "6:Unlock+icon | 7:Lock All 8:Unlock All");
 }
 
 TEST_F (ZarnikBoxTest, LockMenuResults)
@@ -288,7 +269,7 @@ TEST_F (ZarnikBoxTest, LockMenuResults)
         box->lockable = c.lockable;
         if (c.result == ControlMenu::boxUnlockItem)
             box->contextMenuResult (ControlMenu::boxLockItem);
-        MessageLog log;
+        MessageRecorder log;
         box->attach (nullptr, &log);
 
         box->contextMenuResult (c.result);
