@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/GlobalSettings.h"
+#include "framework/core/SharedData.h"
 #include "framework/ui/AboutWindow.h"
 #include "framework/ui/ComboboxSubmenu.h"
 #include "framework/ui/Lines.h"
@@ -129,6 +130,10 @@ public:
     /** "Trip Sync" state last applied to the Trip Speed knob's step. */
     bool shownTripSync = false;
     zarnik::ZarnikButton monoEnableSwitch, stereoEnableSwitch, resonateEnableSwitch, softClipSwitch;
+
+    /** The shared pictures the top bar and the controls were last built from: one whole set, taken
+        when the building starts, so that a rendering finishing meanwhile cannot mix two sets. */
+    std::shared_ptr<const SharedData::PictureSet> pictures;
 
     std::array<LabelBackground, 4> sectionBackgrounds;
     SeparatorVertical verticalSeparator;

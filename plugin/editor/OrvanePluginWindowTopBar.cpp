@@ -122,9 +122,10 @@ void OrvanePluginWindow::initTopBar()
     knobs.clear();
     switches.clear();
 
-    // 2.
+    // 2. The set of pictures this building (and initUI after it) uses.
+    pictures = audioProcessor.sharedData->images.current();
     addAndMakeVisible (background);
-    background.setImage (audioProcessor.sharedData->images[SharedData::background]);
+    background.setImage ((*pictures)[SharedData::background]);
     background.setBounds (0, 0, getWidth(), getHeight());
     background.setInterceptsMouseClicks (false, false);
 
