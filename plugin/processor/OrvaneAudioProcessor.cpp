@@ -199,6 +199,12 @@ zarnik::ZarnikParameterBool* OrvaneAudioProcessor::addSwitch (const char* name, 
         [this] (juce::String n, float v) { onParameterChanged (n, v); },
         juce::StringArray{ offLabel, onLabel });
     auto* raw = parameter.get();
+
+    // The smoother starts at the switch's state, not at the ramp's generic start value: a switch
+    // that nothing sets before processing (an Init preset that applies nothing) must still gain 1
+    // or 0, not 0.01.
+    raw->valueRamp.current = raw->valueRamp.target = raw->getValue();
+
     addParameter (parameter.release());
     return raw;
 }

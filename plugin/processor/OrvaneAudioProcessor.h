@@ -79,8 +79,9 @@ public:
     /** Applies a state element to the parameters, each inside a change gesture, with processing
         suspended and the callback lock held. A preset (isPreset) leaves "Bypass" and the locked
         parameters alone. Every value is made legal first: non-finite values give the default, the
-        rest are held inside 0..1. A null element or one with another tag changes nothing. */
-    void applyStateXml (const juce::XmlElement* xml, bool isPreset);
+        rest are held inside 0..1. A null element or one with another tag changes nothing. Returns
+        whether the element was applied. */
+    bool applyStateXml (const juce::XmlElement* xml, bool isPreset);
 
     /** Copies the state element, without preset path and locks, to the system clipboard as text. */
     void copyStateToClipboard();
@@ -100,11 +101,13 @@ public:
     juce::Result savePresetFile (const juce::File& file);
 
     /** Makes path the current preset and, when the file is a preset of this product, applies it
-        with "Bypass" and the locked parameters left alone. Anything else loads nothing, silently. */
-    void loadPresetFile (const juce::String& path);
+        with "Bypass" and the locked parameters left alone. Anything else loads nothing, silently.
+        Returns whether a preset was applied. */
+    bool loadPresetFile (const juce::String& path);
 
     /** Applies "Init.zvp" of the presets folder, when present, and makes its values the parameters'
-        defaults; otherwise sets every parameter to its default. Called by the constructor. */
+        defaults; otherwise, or when that file holds no preset of this product, sets every parameter
+        to its default. Called by the constructor. */
     void loadInitPreset();
 
     /** The preset file in the presets folder for a name typed by the user: path separators, ".."
