@@ -207,7 +207,8 @@ private:
     static void unlockKnob (zarnik::ZarnikKnob& knob);
     static void unlockSwitch (zarnik::ZarnikButton& button);
     void setTailBlockSize (int size);
-    void setArtwork (float newBrightness, float newContrast);
+    /** `chosenSettings`: the OrvaneProcessorEditor::WindowSetting flags of the values the user chose. */
+    void setArtwork (float newBrightness, float newContrast, int chosenSettings);
     void setWindowScale (double scale);
     void toggleLeftHandedMouse();
     void toggleOpenGL();

@@ -274,6 +274,8 @@ void OrvaneAudioProcessor::loadGlobalSettings()
     if (tailBlockSize > 0)
         tailBlockSize = juce::jlimit (minimumTailBlockSize, maximumTailBlockSize, tailBlockSize);
 
+    savedWindowSettings = { windowScale, brightness, contrast, caseSound, tailBlockSize };
+
     // The pictures are shared by every instance: non-zero values re-render them all, here.
     if (brightness != 0.0f || contrast != 0.0f)
         sharedData->renderNow (brightness, contrast);

@@ -214,6 +214,19 @@ public:
     /** Product setting "TailBlockSize" as read; values below 1 mean automatic (8192). */
     int tailBlockSize = maximumTailBlockSize;
 
+    /** The five window settings as this instance last read them from the product settings file or
+        wrote them there. Other instances write the same file, so a save writes only the settings
+        that differ from these: those this instance has changed since. Message thread. */
+    struct WindowSettings
+    {
+        double windowScale = 1.0;
+        float brightness = 0.0f;
+        float contrast = 0.0f;
+        bool caseSound = true;
+        int tailBlockSize = maximumTailBlockSize;
+    };
+    WindowSettings savedWindowSettings;
+
     /** Level of the input, which the window's drive lamp shows. */
     zarnik::EnvelopeFollower inputFollower;
     std::array<zarnik::BiquadFilter, 3> peakFilters;
