@@ -24,10 +24,11 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 constexpr double sineHz = 440.0;
 constexpr float sineLevel = 0.5f;
-/** Saves made while audio runs, one about every millisecond. */
-constexpr int savesWanted = 400;
+/** Saves made while audio runs, one every few hundred microseconds: a host saving every few
+    milliseconds, sped up. */
+constexpr int savesWanted = 2000;
 constexpr int minimumBlocks = 2000;
-constexpr int savePauseMs = 1;
+constexpr int savePauseUs = 200;
 /** Far longer than the run may take; past it the run counts as hung. */
 constexpr double hangSeconds = 300.0;
 
@@ -82,7 +83,7 @@ TEST_P (ConformanceStateSaveTest, SavingWhileASinePlaysNeitherSilencesNorHoldsUp
 
         if (auto* clapInstance = dynamic_cast<orvane::host::ClapPluginInstance*> (instance.get()))
             clapInstance->runMainThreadTasks();
-        std::this_thread::sleep_for (std::chrono::milliseconds (savePauseMs));
+        std::this_thread::sleep_for (std::chrono::microseconds (savePauseUs));
 
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
         {
