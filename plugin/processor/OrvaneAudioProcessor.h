@@ -45,8 +45,9 @@
     processor has no editor of its own yet.
 
     Threading: processBlock runs on the audio thread and allocates nothing, takes no lock of ours and
-    never waits (it may start a worker thread when that worker is idle). prepareToPlay, reset, the
-    state operations and the constructor run on the host's threads while no block runs.
+    never waits; it wakes the two workers, which live as long as the processor, without a lock.
+    prepareToPlay, reset and the constructor run on the host's threads while no block runs; saving
+    the state may run at any time on another thread and never holds up the audio thread.
 */
 class OrvaneAudioProcessor : public ZarnikProcessor
 {
@@ -72,8 +73,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** The state element: one attribute per parameter, in host order, and "Version". Takes the
-        callback lock while it reads the parameters. Any thread but the audio thread. */
+    /** The state element: one attribute per parameter, in host order, and "Version". Reads the
+        parameters' atomic values and takes no lock, so it never holds up a block. Any thread but
+        the audio thread. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
     /** Applies a state element to the parameters, each inside a change gesture, with processing
@@ -312,7 +314,6 @@ private:
 
     // Audio thread.
     void applyParameters() noexcept;
-    void startEngineSettingsPush() noexcept;
     void readHostPosition() noexcept;
     void syncTripToTempo() noexcept;
     void processChain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -326,13 +327,21 @@ private:
     void updateImpulseSet() noexcept;
     bool isActiveSetBusy() const noexcept;
     void convolvePaths (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    bool isPathSilent (size_t path, bool tripOn) const noexcept;
     void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void applySecondModulation (float* left, float* right, int numSamples) noexcept;
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
     void applySoftClip (float* left, float* right, int numSamples) noexcept;
 
-    /** A "Pitch" or "Pillow" change waits here until OrvaneThread2 is free to hand it over. */
-    std::atomic<bool> engineSettingsPending{ false };
+    /** "Pitch" (choice index) and "Pillow" as the last application saw them; a difference asks
+        OrvaneThread2 for a push. -1 before the first application. Audio thread. */
+    int pushedPitchIndex = -1;
+    int pushedPillow = -1;
+    /** The switches of the three paths ("Mono Enable", "Stereo Enable", "Resonate Enable"). */
+    std::array<zarnik::ZarnikParameterBool*, numPaths> pathEnables{};
+    /** Whether each path's engine ran in the last block; a path that starts again is reset first.
+        Audio thread. */
+    std::array<bool, numPaths> pathWasRunning{};
     /** The case-hit request counter the audio thread has served. */
     std::atomic<std::uint32_t> caseHitRequests{ 0 };
     std::uint32_t caseHitRequestsServed = 0;

@@ -125,8 +125,8 @@ juce::String OrvaneAudioProcessor::getStateTag() const
 
 std::unique_ptr<juce::XmlElement> OrvaneAudioProcessor::createStateXml()
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
+    // No lock: every value is read from its parameter's atomic, and the callback lock, which the
+    // host wrappers hold around a block, must never hold up or silence audio while a host saves.
     auto xml = std::make_unique<juce::XmlElement> (getStateTag());
     for (auto* parameter : getParameters())
     {

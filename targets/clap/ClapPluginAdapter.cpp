@@ -342,6 +342,8 @@ bool ClapPluginAdapter::init()
     parameterMap = ClapParameterMap (*processor);
     for (auto* parameter : processor->getParameters())
         parameter->addListener (this);
+    numParameters = processor->getParameters().size();
+    hostChangedParameters = std::make_unique<std::atomic<bool>[]> (static_cast<size_t> (numParameters));
     processor->addListener (this);
 
     static constexpr PortConfig candidates[] = { { 0, "Stereo", 2, 2 },
@@ -553,8 +555,31 @@ void ClapPluginAdapter::applyHostParameterValue (const clap_event_param_value_t&
     const auto normalised = ClapParameterMap::toNormalisedValue (*entry, event.value);
     entry->parameter->setValue (normalised);
 
+    // JUCE's listener call takes the parameter's listener lock, and listeners may post messages:
+    // on the audio thread the change is only marked, and the listeners hear of it on the main thread.
+    const auto index = entry->parameter->getParameterIndex();
+    if (processing && juce::isPositiveAndBelow (index, numParameters))
+    {
+        hostChangedParameters[static_cast<size_t> (index)].store (true);
+        if (!hostChangesPending.exchange (true) && host->request_callback != nullptr)
+            host->request_callback (host);
+        return;
+    }
+
     const ScopedFlag fromHost (applyingHostChange);
     entry->parameter->sendValueChangedMessageToListeners (normalised);
+}
+
+void ClapPluginAdapter::notifyHostChanges()
+{
+    if (!hostChangesPending.exchange (false))
+        return;
+
+    const ScopedFlag fromHost (applyingHostChange);
+    const auto& parameters = processor->getParameters();
+    for (int i = 0; i < numParameters; ++i)
+        if (hostChangedParameters[static_cast<size_t> (i)].exchange (false))
+            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 }
 
 //==============================================================================
@@ -707,6 +732,8 @@ void ClapPluginAdapter::audioProcessorChanged (juce::AudioProcessor*, const Chan
 void ClapPluginAdapter::onMainThread()
 {
     jassert (isMainThread());
+
+    notifyHostChanges();
 
     if (latencyChanged.exchange (false))
     {
