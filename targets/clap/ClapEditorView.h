@@ -14,10 +14,8 @@ namespace orvane::clap
     set_parent, shown and hidden as the host says, sized by the host or by its own resize corner,
     deleted on destroy.
 
-    Only the embedded X11 form is offered (no floating window). Sizes exchanged with the host are in
-    the host's pixels: the editor's own size (its units) times the scale the host sets (set_scale,
-    1 until then), which the editor is drawn at. When the editor resizes itself (its corner, its size
-    menu, a reset), the host is asked to follow (request_resize of the host's gui extension, when
+    Only the embedded X11 form is offered (no floating window). When the user resizes the editor
+    from inside, the host is asked to follow (request_resize of the host's gui extension, when
     offered). Main thread only.
 */
 class ClapEditorView final : private juce::ComponentListener
@@ -30,9 +28,6 @@ public:
     ClapEditorView (const ClapEditorView&) = delete;
     ClapEditorView& operator= (const ClapEditorView&) = delete;
 
-    static constexpr double kMinimumScale = 0.25;
-    static constexpr double kMaximumScale = 8.0;
-
     static bool isApiSupported (const char* api, bool isFloating) noexcept;
 
     /** Makes the processor's editor; false when it has none or one already exists. */
@@ -41,9 +36,6 @@ public:
     void destroy();
     bool exists() const noexcept { return editor != nullptr; }
 
-    /** Draws the editor at @p scale host pixels per editor unit; false for a scale outside
-        [kMinimumScale, kMaximumScale]. */
-    bool setScale (double scale);
     bool getSize (uint32_t& width, uint32_t& height) const;
     bool canResize() const;
     bool getResizeHints (clap_gui_resize_hints_t& hints) const;
@@ -58,17 +50,12 @@ public:
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
 private:
-    /** Draws the editor at the host's scale, at the nearest size that keeps its window's size. */
-    void applyScale();
-    /** The editor's size in host pixels. */
-    juce::Rectangle<int> getPixelBounds() const;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     const clap_host_t& host;
     const clap_host_gui_t* hostGui;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool resizingForHost = false;
-    double scale = 1.0;
 };
 
 } // namespace orvane::clap

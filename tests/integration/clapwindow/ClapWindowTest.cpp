@@ -1,7 +1,7 @@
 // The built Orvane.clap's window in a host's X11 window, through the test host: it becomes a child
-// of the host's window, is shown and hidden as the host says, measures itself in the host's pixels at
-// the host's scale, asks the host to follow when it resizes itself, and draws in a host that runs it
-// through timers only (and is not offered to a host that cannot run it at all).
+// of the host's window, is shown and hidden as the host says, measures itself in the host's pixels,
+// asks the host to follow when it resizes itself, and draws in a host that runs it through timers
+// only (and is not offered to a host that cannot run it at all).
 //
 // These tests send real pointer input to the display, so the suite runs them alone.
 
@@ -22,8 +22,8 @@ using orvane::host::ClapPluginInstance;
 using orvane::test::X11HostWindow;
 
 constexpr const char* kOrvaneId = "com.Zentrova.Orvane";
-constexpr int kDesignWidth = 633;
-constexpr int kDesignHeight = 680;
+constexpr uint32_t kDesignWidth = 633;
+constexpr uint32_t kDesignHeight = 680;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
@@ -63,13 +63,12 @@ unsigned long findEditorWindow (const X11HostWindow& host)
     return children.empty() ? 0ul : children.front();
 }
 
-/** Opens the gui in @p host's window at @p scale and shows it; returns the editor's window. */
+/** Opens the gui in @p host's window and shows it; returns the editor's window. */
 unsigned long openEditor (const ClapPluginInstance& instance, const clap_plugin_gui_t& gui,
-                          const X11HostWindow& host, double scale)
+                          const X11HostWindow& host)
 {
     const auto* plugin = instance.getClapPlugin();
     EXPECT_TRUE (gui.create (plugin, kClapWindowApiX11, false));
-    EXPECT_TRUE (gui.set_scale (plugin, scale));
     clap_window_t window{};
     window.api = kClapWindowApiX11;
     window.x11 = host.getId();
@@ -146,13 +145,8 @@ TEST (ClapWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHos
 }
 
 //==============================================================================
-class ClapWindowScaleTest : public ::testing::TestWithParam<double>
+TEST (ClapWindowTest, SizesAreTheHostsPixels)
 {
-};
-
-TEST_P (ClapWindowScaleTest, SizesAreTheHostsPixelsAtTheScaleTheHostSets)
-{
-    const auto scale = GetParam();
     X11HostWindow host (kScreenWidth, kScreenHeight);
     ASSERT_TRUE (host.isOpen());
     const auto instance = loadOrvane();
@@ -161,17 +155,13 @@ TEST_P (ClapWindowScaleTest, SizesAreTheHostsPixelsAtTheScaleTheHostSets)
     ASSERT_NE (gui, nullptr);
     const auto* plugin = instance->getClapPlugin();
 
-    const auto editor = openEditor (*instance, *gui, host, scale);
+    const auto editor = openEditor (*instance, *gui, host);
     runHostLoop (*instance, 200);
 
-    // The design size in host pixels; at a fractional scale JUCE may round the window a pixel up.
-    const Size design{ static_cast<uint32_t> (std::lround (kDesignWidth * scale)),
-                       static_cast<uint32_t> (std::lround (kDesignHeight * scale)) };
-    ASSERT_TRUE (gui->set_size (plugin, design.width, design.height));
+    const Size expected{ kDesignWidth, kDesignHeight };
+    ASSERT_TRUE (gui->set_size (plugin, expected.width, expected.height));
     runHostLoop (*instance, 200);
-    const auto expected = sizeOf (*instance, *gui);
-    EXPECT_NEAR (expected.width, design.width, 1.0);
-    EXPECT_NEAR (expected.height, design.height, 1.0);
+    EXPECT_EQ (sizeOf (*instance, *gui), expected);
     EXPECT_EQ (sizeOf (host.describe (editor)), expected) << "the window is as large as reported";
     EXPECT_TRUE (instance->takeResizeRequests().empty()) << "a size the host set is not asked back";
 
@@ -189,16 +179,9 @@ TEST_P (ClapWindowScaleTest, SizesAreTheHostsPixelsAtTheScaleTheHostSets)
     gui->destroy (plugin);
 }
 
-INSTANTIATE_TEST_SUITE_P (HostScales, ClapWindowScaleTest, ::testing::Values (1.0, 1.25, 1.5));
-
 //==============================================================================
-class ClapWindowResizeTest : public ::testing::TestWithParam<double>
+TEST (ClapWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
 {
-};
-
-TEST_P (ClapWindowResizeTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
-{
-    const auto scale = GetParam();
     X11HostWindow host (kScreenWidth, kScreenHeight);
     ASSERT_TRUE (host.isOpen());
     const auto instance = loadOrvane();
@@ -209,9 +192,7 @@ TEST_P (ClapWindowResizeTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
 
     // Start from the design size, whatever size an earlier session saved.
     ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
-    ASSERT_TRUE (gui->set_scale (plugin, scale));
-    const Size design{ static_cast<uint32_t> (std::lround (kDesignWidth * scale)),
-                       static_cast<uint32_t> (std::lround (kDesignHeight * scale)) };
+    const Size design{ kDesignWidth, kDesignHeight };
     ASSERT_TRUE (gui->set_size (plugin, design.width, design.height));
     clap_window_t window{};
     window.api = kClapWindowApiX11;
@@ -226,7 +207,7 @@ TEST_P (ClapWindowResizeTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
     const auto corner = [&]
     {
         const auto size = sizeOf (*instance, *gui);
-        const auto inset = static_cast<int> (std::lround (6 * scale));
+        constexpr int inset = 6;
         return X11HostWindow::Point{ static_cast<int> (size.width) - inset,
                                      static_cast<int> (size.height) - inset };
     };
@@ -253,15 +234,11 @@ TEST_P (ClapWindowResizeTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
     runHostLoop (*instance, 500);
     requests = instance->takeResizeRequests();
     ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
-    const Size reset{ requests.back().width, requests.back().height };
-    EXPECT_NEAR (reset.width, design.width, 1.0);
-    EXPECT_NEAR (reset.height, design.height, 1.0);
-    EXPECT_EQ (sizeOf (host.describe (editor)), reset) << "asked for the size the window has";
+    EXPECT_EQ ((Size{ requests.back().width, requests.back().height }), design);
+    EXPECT_EQ (sizeOf (host.describe (editor)), design) << "asked for the size the window has";
 
     gui->destroy (plugin);
 }
-
-INSTANTIATE_TEST_SUITE_P (HostScales, ClapWindowResizeTest, ::testing::Values (1.0, 1.5));
 
 //==============================================================================
 TEST (ClapWindowTest, AHostWithTimersOnlyGetsAWindowThatDrawsAndFollowsAutomation)
@@ -276,7 +253,7 @@ TEST (ClapWindowTest, AHostWithTimersOnlyGetsAWindowThatDrawsAndFollowsAutomatio
     const auto* gui = guiOf (*instance);
     ASSERT_NE (gui, nullptr) << "a host with timers can run the window";
 
-    const auto editor = openEditor (*instance, *gui, host, 1.0);
+    const auto editor = openEditor (*instance, *gui, host);
     runHostLoop (*instance, 1500);
     const auto before = host.capture (editor);
     ASSERT_FALSE (before.empty());
