@@ -145,7 +145,7 @@ struct ClapPluginAdapterCallbacks
         return stream != nullptr && ClapPluginAdapter::from (p).loadState (*stream);
     }
 
-    // latency, tail, posix-fd-support
+    // latency, tail, posix-fd-support, timer-support
     static uint32_t latencyGet (const clap_plugin_t* p)
     {
         return ClapPluginAdapter::from (p).getLatencySamples();
@@ -155,6 +155,11 @@ struct ClapPluginAdapterCallbacks
     {
         if (auto& bridge = ClapPluginAdapter::from (p).eventLoopBridge)
             bridge->onFd (fd);
+    }
+    static void onTimer (const clap_plugin_t* p, clap_id_t id)
+    {
+        if (auto& bridge = ClapPluginAdapter::from (p).eventLoopBridge)
+            bridge->onTimer (id);
     }
 
     // gui
@@ -238,6 +243,7 @@ struct ClapPluginAdapterCallbacks
     static constexpr clap_plugin_latency_t latency{ latencyGet };
     static constexpr clap_plugin_tail_t tail{ tailGet };
     static constexpr clap_plugin_posix_fd_support_t posixFdSupport{ onFd };
+    static constexpr clap_plugin_timer_support_t timerSupport{ onTimer };
     static constexpr clap_plugin_gui_t gui{
         guiIsApiSupported, guiGetPreferredApi, guiCreate,         guiDestroy,    guiSetScale,
         guiGetSize,        guiCanResize,       guiGetResizeHints, guiAdjustSize, guiSetSize,
@@ -770,7 +776,11 @@ const void* ClapPluginAdapter::getExtension (const char* id) const noexcept
         return &ClapPluginAdapterCallbacks::tail;
     if (is (kClapExtPosixFdSupport))
         return &ClapPluginAdapterCallbacks::posixFdSupport;
-    if (is (kClapExtGui) && processor != nullptr && processor->hasEditor())
+    if (is (kClapExtTimerSupport))
+        return &ClapPluginAdapterCallbacks::timerSupport;
+    // A window needs the host's loop to run JUCE's messages; without it, it would never draw.
+    if (is (kClapExtGui) && processor != nullptr && processor->hasEditor() && eventLoopBridge != nullptr &&
+        eventLoopBridge->isPumping())
         return &ClapPluginAdapterCallbacks::gui;
     return nullptr;
 }

@@ -21,8 +21,9 @@ namespace orvane::clap
     Presents a juce::AudioProcessor to a CLAP host as one plug-in instance.
 
     The adapter owns the processor and the clap_plugin table the host holds. It offers the audio-ports,
-    audio-ports-config, params, state, latency, tail, posix-fd-support and gui extensions (the editor
-    embedded in the host's X11 window).
+    audio-ports-config, params, state, latency, tail, posix-fd-support, timer-support and gui extensions
+    (the editor embedded in the host's X11 window; only offered when the host's posix-fd-support or
+    timer-support lets its loop run JUCE's messages).
 
     Threads follow CLAP's rules: creation, init, destroy, activate, deactivate, the parameter queries,
     state and port configuration run on the host's main thread, which also becomes JUCE's message
