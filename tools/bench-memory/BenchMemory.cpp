@@ -5,20 +5,21 @@
 // Phases, each figure read from /proc/self/statm once every instance has finished loading and
 // rebuilding (the engines are polled while audio is fed, so each rebuild completes) and has then
 // played on for a moment:
-//   1. before any instance;
-//   2. for "Pitch" Low, Normal and High in turn: one, two and three playing instances, then all of
-//      them destroyed;
-//   3. one instance: "Pitch" Low, Normal and High in turn with a deactivation and activation between
-//      renders, four rounds; then four more deactivations and activations at "Low";
-//   4. the same instance playing through 100 changes of "Pitch" and "Pillow", a figure after the
+//   1. for "Pitch" Low, Normal and High, each in a fresh child process: before any instance, with
+//      one, two and three playing instances, and after all of them are destroyed;
+//   2. in the main process, one instance: "Pitch" Low, Normal and High in turn with a deactivation
+//      and activation between renders, four rounds; then four more deactivations and activations at
+//      "Low";
+//   3. the same instance playing through 100 changes of "Pitch" and "Pillow", a figure after the
 //      first 10 and after every 20;
-//   5. after every instance is destroyed.
+//   4. after the instance is destroyed, against the figure before it was created.
 //
 // Usage: orvane-bench-memory (no arguments). The allocator keeps its default settings. Every figure
 // is one line "memory <what> rss_mb=<MB>"; the summary lines at the end start with "summary".
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,102 +208,133 @@ void playUntilSettled (Instances& instances, Noise& noise)
             instance->play (noise);
 }
 
-struct Summary
+/** Phase 2, in a process of its own: what one setting leaves behind in the allocator would otherwise
+    hide what the next one costs. */
+void measureInstances (int pitch)
 {
-    double before = 0.0, after = 0.0;
-    double added[3][instancesPerSetting] = {};
-    double rounds[activationRounds] = {};
-    double sameSetting[activationRounds] = {};
-    double afterTenChanges = 0.0, afterAllChanges = 0.0, highestDuringChanges = 0.0;
-};
-
-} // namespace
-
-int main()
-{
-    const PrivateUserFolders folders;
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     Noise noise;
-    Summary summary;
+    const std::string name = std::string ("pitch=") + pitchNames[pitch];
 
-    std::printf ("stereo noise, %.0f Hz, blocks of %d; figures once the engines have settled\n", sampleRate,
-                 blockSize);
-    summary.before = report ("before instances");
-
-    for (int pitch = 0; pitch < 3; ++pitch)
+    const auto before = report (name + " before instances");
+    double figures[instancesPerSetting] = {};
     {
         Instances instances;
         for (int n = 1; n <= instancesPerSetting; ++n)
         {
             instances.push_back (std::make_unique<Instance> (pitch));
             playUntilSettled (instances, noise);
-            summary.added[pitch][n - 1] =
-                report (std::string ("pitch=") + pitchNames[pitch] + " instances=" + std::to_string (n));
+            figures[n - 1] = report (name + " instances=" + std::to_string (n));
         }
-        instances.clear();
-        report (std::string ("pitch=") + pitchNames[pitch] + " destroyed");
     }
+    const auto after = report (name + " destroyed");
 
-    Instances single;
-    single.push_back (std::make_unique<Instance> (1));
-    auto& instance = *single.front();
-    playUntilSettled (single, noise);
-    report ("one instance pitch=Normal");
+    std::printf ("summary %s first=%.1f further=%.1f,%.1f destroyed-before=%.1f MB\n", name.c_str(),
+                 figures[0] - before, figures[1] - figures[0], figures[2] - figures[1], after - before);
+    std::fflush (stdout);
+}
 
-    for (int round = 0; round < activationRounds; ++round)
+/** Phases 3 to 5 on one instance. */
+void measureSession()
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    Noise noise;
+    double rounds[activationRounds] = {}, sameSetting[activationRounds] = {};
+    double afterTenChanges = 0.0, afterAllChanges = 0.0, highestDuringChanges = 0.0;
+
+    const auto before = report ("session before instances");
     {
-        for (int pitch = 0; pitch < 3; ++pitch)
+        Instances single;
+        single.push_back (std::make_unique<Instance> (1));
+        auto& instance = *single.front();
+        playUntilSettled (single, noise);
+        report ("session pitch=Normal");
+
+        for (int round = 0; round < activationRounds; ++round)
+        {
+            for (int pitch = 0; pitch < 3; ++pitch)
+            {
+                instance.deactivate();
+                instance.setPitch (pitch);
+                instance.activate();
+                playUntilSettled (single, noise);
+            }
+            rounds[round] =
+                report ("session activation round=" + std::to_string (round + 1) + " Low,Normal,High");
+        }
+
+        instance.setPitch (0);
+        playUntilSettled (single, noise);
+        for (int round = 0; round < activationRounds; ++round)
         {
             instance.deactivate();
-            instance.setPitch (pitch);
             instance.activate();
             playUntilSettled (single, noise);
+            sameSetting[round] = report ("session activation pitch=Low repeat=" + std::to_string (round + 1));
         }
-        summary.rounds[round] =
-            report ("activation round=" + std::to_string (round + 1) + " Low,Normal,High");
-    }
 
-    instance.setPitch (0);
-    playUntilSettled (single, noise);
-    for (int round = 0; round < activationRounds; ++round)
-    {
-        instance.deactivate();
-        instance.activate();
-        playUntilSettled (single, noise);
-        summary.sameSetting[round] = report ("activation pitch=Low repeat=" + std::to_string (round + 1));
-    }
-
-    for (int change = 1; change <= settingChanges; ++change)
-    {
-        // Every change moves "Pitch" on; "Pillow" flips every third, so all six pairs come round.
-        instance.setPitch (change % 3);
-        instance.setPillow ((change / 3) % 2 == 1);
-        playUntilSettled (single, noise);
-
-        if (change == 10 || change % 20 == 0)
+        for (int change = 1; change <= settingChanges; ++change)
         {
-            const auto megabytes = report ("changes=" + std::to_string (change));
-            summary.highestDuringChanges = std::max (summary.highestDuringChanges, megabytes);
-            if (change == 10)
-                summary.afterTenChanges = megabytes;
-            summary.afterAllChanges = megabytes;
+            // Every change moves "Pitch" on; "Pillow" flips every third, so all six pairs come round.
+            instance.setPitch (change % 3);
+            instance.setPillow ((change / 3) % 2 == 1);
+            playUntilSettled (single, noise);
+
+            if (change == 10 || change % 20 == 0)
+            {
+                const auto megabytes = report ("session changes=" + std::to_string (change));
+                highestDuringChanges = std::max (highestDuringChanges, megabytes);
+                if (change == 10)
+                    afterTenChanges = megabytes;
+                afterAllChanges = megabytes;
+            }
+        }
+    }
+    const auto after = report ("session destroyed");
+
+    std::printf (
+        "summary session activation rounds growth=%.1f MB (round 1 to %d); same setting growth=%.1f MB\n",
+        rounds[activationRounds - 1] - rounds[0], activationRounds,
+        sameSetting[activationRounds - 1] - sameSetting[0]);
+    std::printf ("summary session changes after100/after10=%.3f highest/after10=%.3f\n",
+                 afterAllChanges / afterTenChanges, highestDuringChanges / afterTenChanges);
+    std::printf ("summary session destroyed-before=%.1f MB\n", after - before);
+}
+
+} // namespace
+
+int main()
+{
+    const PrivateUserFolders folders;
+    std::printf ("stereo noise, %.0f Hz, blocks of %d; figures once the engines have settled\n", sampleRate,
+                 blockSize);
+    std::fflush (stdout);
+
+    // Each setting's instances in a child process; the children start before this process has any
+    // thread of its own.
+    for (int pitch = 0; pitch < 3; ++pitch)
+    {
+        const pid_t child = fork();
+        if (child < 0)
+        {
+            std::perror ("fork");
+            return EXIT_FAILURE;
+        }
+        if (child == 0)
+        {
+            measureInstances (pitch);
+            std::fflush (stdout);
+            _exit (EXIT_SUCCESS);
+        }
+
+        int status = 0;
+        if (waitpid (child, &status, 0) != child || !WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        {
+            std::fprintf (stderr, "the measurement at pitch %s failed\n", pitchNames[pitch]);
+            return EXIT_FAILURE;
         }
     }
 
-    single.clear();
-    summary.after = report ("after instances destroyed");
-
-    for (int pitch = 0; pitch < 3; ++pitch)
-        std::printf ("summary pitch=%s first=%.1f further=%.1f,%.1f MB\n", pitchNames[pitch],
-                     summary.added[pitch][0] - summary.before,
-                     summary.added[pitch][1] - summary.added[pitch][0],
-                     summary.added[pitch][2] - summary.added[pitch][1]);
-    std::printf ("summary activation rounds growth=%.1f MB (round 1 to %d); same setting growth=%.1f MB\n",
-                 summary.rounds[activationRounds - 1] - summary.rounds[0], activationRounds,
-                 summary.sameSetting[activationRounds - 1] - summary.sameSetting[0]);
-    std::printf ("summary changes after100/after10=%.3f highest/after10=%.3f\n",
-                 summary.afterAllChanges / summary.afterTenChanges,
-                 summary.highestDuringChanges / summary.afterTenChanges);
-    std::printf ("summary destroyed-before=%.1f MB\n", summary.after - summary.before);
+    measureSession();
     return 0;
 }
