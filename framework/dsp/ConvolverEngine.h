@@ -4,6 +4,8 @@
 #include "framework/dsp/ConvolverEngineThread.h"
 #include "framework/dsp/FadeRamp.h"
 #include "framework/dsp/FadeSettings.h"
+#include "framework/dsp/MappedChannels.h"
+#include "framework/dsp/SharedResponses.h"
 #include "framework/dsp/StateVariableFilter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -185,12 +187,24 @@ public:
     double getFileRate() const noexcept { return fileRate.load(); }
     Settings getSettings() const;
 
-    /** The response at the host rate as last given to the convolvers; read it only while no
-        build runs (tests, diagnostics). */
-    const juce::AudioBuffer<float>& getShapedResponse() const noexcept { return shaped; }
+    /** Whether builds keep a copy of the response they give to the convolvers, for
+        getShapedResponse(). Off by default: the convolvers hold the response in their own form,
+        and a second copy would double what an engine holds. Any thread; applies from the next
+        build on. */
+    void setKeepsShapedResponse (bool keep) noexcept { keepShaped.store (keep); }
 
-    /** The loaded response at the file rate after level and fade-in; same caveat. */
-    const juce::AudioBuffer<float>& getLoadedResponse() const noexcept { return loadedResponse; }
+    /** The response at the host rate as last given to the convolvers, when builds keep it
+        (setKeepsShapedResponse), otherwise empty; read it only while no build runs (tests,
+        diagnostics). */
+    const juce::AudioBuffer<float>& getShapedResponse() const noexcept { return keptShape; }
+
+    /** The loaded response at the file rate after level and fade-in (empty before the first load);
+        same caveat. */
+    const juce::AudioBuffer<float>& getLoadedResponse() const noexcept
+    {
+        static const juce::AudioBuffer<float> none;
+        return loaded != nullptr ? loaded->getSamples() : none;
+    }
 
 protected:
     /** Hands the reshaping job to the engine thread. Called by process() on the audio thread with
@@ -223,14 +237,15 @@ private:
     bool shouldGiveUp (JobCaller caller) const noexcept;
     void waitUntilAudioHasLeft() const noexcept;
     void withdrawFromAudio() noexcept;
-    void installPair (std::unique_ptr<ConvolverPair> pair);
-    std::unique_ptr<ConvolverPair> buildPair (const juce::AudioBuffer<float>& response) const;
-    bool prepareWhileBuilding (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
-                               int fadeInSamples, bool applySettings, double sampleRate, double blockSize,
-                               float normaliseGain, const Settings& settings);
+    void reserveStorage();
+    void rebuildPair (const juce::AudioBuffer<float>& response);
+    bool prepareWhileBuilding (std::shared_ptr<const LoadedResponse> response, int channels,
+                               bool applySettings, double sampleRate, double blockSize,
+                               const Settings& settings);
     bool reshape (JobCaller caller);
-    bool resampleToHost (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
-                         double fromRate, double toRate, JobCaller caller);
+    bool resampleToHost (juce::AudioBuffer<float>& source, MappedChannels& spare,
+                         juce::AudioBuffer<float>& destination, double fromRate, double toRate,
+                         JobCaller caller);
     void storeSettings (const Settings& settings);
     void armCountdown (float stretch) noexcept;
     void stepSwitch() noexcept;
@@ -262,13 +277,18 @@ private:
     std::atomic<int> numChannels{ 0 };
     std::atomic<int> headSize{ 256 };
     std::atomic<int> tailSize{ 512 };
-    juce::AudioBuffer<float> loadedResponse;
-    juce::AudioBuffer<float> shaped;
+    std::shared_ptr<const LoadedResponse> loaded;
+    /** Work storage of the reshaping job, sized by each preparation for the longest response the
+        settings can make and given back to the system after each build. */
+    MappedChannels sectionStorage, stretchStorage;
+    std::atomic<bool> keepShaped{ false };
+    juce::AudioBuffer<float> keptShape;
     juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolators[2];
     StateVariableFilter responseFilterA, responseFilterB, preFilter;
 
-    // The pair in use; replaced only by whoever holds the building flag, never on the audio thread.
+    // The pair in use, made by the first preparation and initialised again by every build; touched
+    // only by whoever holds the building flag, never on the audio thread.
     std::unique_ptr<ConvolverPair> currentPair;
 
     // Stored settings, written by setParameters() and read once by each rebuild.
