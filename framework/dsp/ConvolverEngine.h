@@ -23,13 +23,34 @@ namespace zarnik
     convolution that the audio thread runs, reshaped on request and switched in without a click.
 
     Loading decodes the file (WAV, AIFF, FLAC or Ogg Vorbis), sets the level (a given gain, or
-    normalisation of the response's Euclidean norm), resamples it to the host rate and builds a pair
-    of zarnik::Convolver objects, one per channel, with a head partition from the host block size and
-    a tail block from setTailBlockSize(). setParameters() stores the shaping settings (trim,
+    normalisation of the response's Euclidean norm), resamples it to the host rate and initialises a
+    pair of zarnik::Convolver objects, one per channel, with a head partition from the host block size
+    and a tail block from setTailBlockSize(). setParameters() stores the shaping settings (trim,
     pre-filter, stretch, reverse, fades, gain, polarity, response filter) and arms a rebuild
     countdown counted in audio samples; when it runs out, process() fades the path out over 25 ms,
-    keeps it silent while the engine's own thread ("ConvolverEngineParameters") builds a new pair
-    from the reshaped response, and fades it back in over 25 ms.
+    keeps it silent while the engine's own thread ("ConvolverEngineParameters") initialises the
+    pair again with the reshaped response, and fades it back in over 25 ms.
+
+    Memory (per engine, for a response of L samples at the host rate, head H, tail block T):
+    - The loaded response (file rate, one or two channels, 4 bytes a sample) is shared by every
+      engine in the process that loaded the same file with the same level (zarnik::SharedResponses)
+      and freed with the last of them.
+    - Each channel's convolver: about 16 bytes per response sample, half for the response spectra
+      and half for the ring of input spectra (the head and first-tail stages cover the first 2T
+      samples, the tail stage the rest); plus blocks of a few T samples (result rings, the tail
+      blocks) and the transforms' tables, about half a megabyte. A mono response convolves both
+      channels and costs the same. So a stereo 13 s response at 48 kHz holds about 20 MB; stretched
+      4.5 times (the longest "Pitch"), about 90 MB.
+    - A build works in two blocks sized at preparation for the longest response the settings can
+      make (8 times the loaded response, at the host rate). They are mappings of address space:
+      resident only while a build writes them (at most two copies of the new response), handed back
+      to the system when it ends.
+    - Nothing else of the response stays: the shaped response is copied for getShapedResponse() only
+      when asked (setKeepsShapedResponse).
+    Storage is reused: a rebuild initialises the same pair of convolvers again (their threads and
+    their storage stay; the tail spectra grow and shrink within what preparation set aside for the
+    longest response), and every block of 128 KB or more lives in a mapping of its own, so
+    rebuilds neither grow the heap nor leave it fragmented.
 
     Threads and hand-over:
     - process() runs on the audio thread. It allocates nothing, takes no lock and never waits except

@@ -1,7 +1,10 @@
 #include "framework/dsp/PageMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace zarnik::PageMemory
 {
@@ -46,4 +49,32 @@ void discardPages (void* block, std::size_t fromBytes, std::size_t toBytes) noex
         madvise (static_cast<char*> (block) + first, end - first, MADV_DONTNEED);
 }
 
+void returnFreeHeapPages() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
+}
+
 } // namespace zarnik::PageMemory
+
+namespace zarnik
+{
+
+namespace
+{
+std::atomic<int> processMemoryUsers{ 0 };
+}
+
+ProcessMemoryUser::ProcessMemoryUser() noexcept
+{
+    processMemoryUsers.fetch_add (1);
+}
+
+ProcessMemoryUser::~ProcessMemoryUser()
+{
+    if (processMemoryUsers.fetch_sub (1) == 1)
+        PageMemory::returnFreeHeapPages();
+}
+
+} // namespace zarnik

@@ -39,6 +39,26 @@ void unmap (void* block, std::size_t bytes) noexcept;
 /** Hands the whole pages inside [from, to) bytes of a mapped block back to the system; they read as
     zero afterwards and become resident again only when written. */
 void discardPages (void* block, std::size_t fromBytes, std::size_t toBytes) noexcept;
+
+/** Gives the free pages of the process heap back to the system (the allocator keeps them otherwise,
+    however long they stay unused). Takes the allocator's locks: not for the audio thread. */
+void returnFreeHeapPages() noexcept;
 } // namespace PageMemory
+
+/**
+    Marks the lifetime of one user of process-wide memory (one effect instance). When the last one
+    ends, the process heap's free pages go back to the system: the pictures and responses the
+    instances shared and freed on their way out would otherwise stay with the host as free heap.
+    Declare it as the owner's first member, so that it ends after everything else the owner holds.
+*/
+class ProcessMemoryUser
+{
+public:
+    ProcessMemoryUser() noexcept;
+    ~ProcessMemoryUser();
+
+    ProcessMemoryUser (const ProcessMemoryUser&) = delete;
+    ProcessMemoryUser& operator= (const ProcessMemoryUser&) = delete;
+};
 
 } // namespace zarnik

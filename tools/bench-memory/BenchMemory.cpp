@@ -19,6 +19,7 @@
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,8 @@ void measureInstances (int pitch)
         }
     }
     const auto after = report (name + " destroyed");
+    if (std::getenv ("ORVANE_BENCH_MALLOC_STATS") != nullptr)
+        malloc_stats();
 
     std::printf ("summary %s first=%.1f further=%.1f,%.1f destroyed-before=%.1f MB\n", name.c_str(),
                  figures[0] - before, figures[1] - figures[0], figures[2] - figures[1], after - before);
@@ -282,7 +285,9 @@ void measureSession()
 
             if (change == 10 || change % 20 == 0)
             {
-                const auto megabytes = report ("session changes=" + std::to_string (change));
+                const auto megabytes = report ("session changes=" + std::to_string (change) +
+                                               " pitch=" + pitchNames[change % 3] +
+                                               ((change / 3) % 2 == 1 ? " pillow=on" : " pillow=off"));
                 highestDuringChanges = std::max (highestDuringChanges, megabytes);
                 if (change == 10)
                     afterTenChanges = megabytes;
@@ -296,8 +301,9 @@ void measureSession()
         "summary session activation rounds growth=%.1f MB (round 1 to %d); same setting growth=%.1f MB\n",
         rounds[activationRounds - 1] - rounds[0], activationRounds,
         sameSetting[activationRounds - 1] - sameSetting[0]);
-    std::printf ("summary session changes after100/after10=%.3f highest/after10=%.3f\n",
-                 afterAllChanges / afterTenChanges, highestDuringChanges / afterTenChanges);
+    // Changes 10 and 100 leave the same setting in place.
+    std::printf ("summary session changes after100/after10=%.3f highest=%.1f MB\n",
+                 afterAllChanges / afterTenChanges, highestDuringChanges);
     std::printf ("summary session destroyed-before=%.1f MB\n", after - before);
 }
 
@@ -311,7 +317,16 @@ int main()
     std::fflush (stdout);
 
     // Each setting's instances in a child process; the children start before this process has any
-    // thread of its own.
+    // thread of its own. ORVANE_BENCH_ONLY=<Low|Normal|High> measures that setting alone, in this
+    // process (for memory profilers).
+    if (const auto* only = std::getenv ("ORVANE_BENCH_ONLY"))
+    {
+        for (int pitch = 0; pitch < 3; ++pitch)
+            if (std::string (only) == pitchNames[pitch])
+                measureInstances (pitch);
+        return 0;
+    }
+
     for (int pitch = 0; pitch < 3; ++pitch)
     {
         const pid_t child = fork();
