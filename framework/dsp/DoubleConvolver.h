@@ -31,7 +31,12 @@ namespace zarnik
     The tail job is exposed as a pair of hooks: this class runs it at once on the calling thread;
     zarnik::Convolver runs it on its own thread. Both hooks are called from process() and reset().
 
-    Threading: init() allocates (not on the audio thread). process() and reset() allocate nothing
+    Storage: a new init() reuses what the last one allocated where the sizes allow (stages, rings and
+    blocks keep their storage when the head and tail sizes stay; the tail stage's spectra grow or
+    shrink in place within what reserve() set aside), so rebuilding the same convolver with another
+    response does not churn the process's memory.
+
+    Threading: init() and reserve() allocate (not on the audio thread). process() and reset() allocate nothing
     and take no lock of their own; the only blocking point is waitForTailJob() at a tail-block
     boundary. process(), reset() and init() must not overlap; the owner keeps them apart (reset()
     may overlap a running tail job).
@@ -47,6 +52,11 @@ public:
         then leaves its output untouched. headSize and tailSize are rounded up to powers of two;
         tailSize is raised to at least twice headSize. Always returns true. Allocates. */
     bool init (int headSize, int tailSize, const float* response, int length);
+
+    /** Sets aside storage for responses of up to length samples with these head and tail sizes
+        (rounded as by init()), so that later inits up to that length keep their storage. Reserves
+        address space only; waits for a running tail job first. Allocates. */
+    void reserve (int headSize, int tailSize, int length);
 
     /** Convolves length samples; input and output must be different arrays. Overwrites output.
         Does nothing while not ready. Audio thread; waits for the tail job at tail-block boundaries. */

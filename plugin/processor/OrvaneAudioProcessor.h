@@ -15,6 +15,7 @@
 #include "framework/dsp/FadeRamp.h"
 #include "framework/dsp/Lfo.h"
 #include "framework/dsp/NoiseGenerator.h"
+#include "framework/dsp/PageMemory.h"
 #include "framework/dsp/SmoothLfo.h"
 #include "framework/dsp/Vibrato.h"
 #include "framework/dsp/Waveshaper.h"
@@ -137,6 +138,10 @@ public:
     static constexpr int minimumTailBlockSize = 32;
     /** Length of every parameter smoother. */
     static constexpr double parameterSmoothingSeconds = 0.01;
+
+    /** First member, so the last to go: when the last instance ends, the memory every instance
+        freed is handed back to the system. */
+    zarnik::ProcessMemoryUser processMemoryUser;
 
     // The parameters, owned by juce::AudioProcessor. Set once in the constructor, then constant.
     zarnik::ZarnikParameterFloat* drive = nullptr;
