@@ -257,7 +257,9 @@ void OrvanePluginWindow::saveDialogFinished (const juce::File& chosen)
     if (path.isEmpty())
         return;
 
-    const auto result = audioProcessor.savePresetFile (chosen);
+    // The user chose this file in the dialog, wherever it lies.
+    const auto result =
+        audioProcessor.savePresetFile (chosen, OrvaneAudioProcessor::PresetDestination::chosenByUser);
     if (result.wasOk())
     {
         presetSelector.setPreset (path, false, true);

@@ -352,9 +352,12 @@ TEST_F (TopBarTest, AChosenFileIsWrittenAndBecomesTheCurrentPreset)
     {
         const char* name;
         juce::File chosen;
+        bool listed; // in the selector's menu
     };
-    const Case cases[] = { { "new file", presetsFolder().getChildFile ("User/New.zvp") },
-                           { "overwritten file", existing } };
+    const Case cases[] = { { "new file", presetsFolder().getChildFile ("User/New.zvp"), true },
+                           { "overwritten file", existing, true },
+                           { "file outside the presets folder",
+                             store().getDataFolder().getChildFile ("Elsewhere.zvp"), false } };
 
     for (const auto& c : cases)
     {
@@ -366,8 +369,12 @@ TEST_F (TopBarTest, AChosenFileIsWrittenAndBecomesTheCurrentPreset)
         const auto xml = juce::parseXML (c.chosen);
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (c.chosen.loadFileAsString().contains (OrvaneAudioProcessor::presetLoadMarker));
-        EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), c.chosen.getFullPathName());
+        EXPECT_EQ (window().presetSelector.getLabelText(), c.chosen.getFileNameWithoutExtension());
+        EXPECT_EQ (window().presetSelector.getCurrentPresetPath(),
+                   c.listed ? c.chosen.getFullPathName() : juce::String());
         EXPECT_EQ (processor->currentPresetPath, c.chosen.getFullPathName());
+        orvane::test::dispatchMessagesFor (50);
+        EXPECT_EQ (topModalComponent(), nullptr) << "no error shown";
     }
 }
 
@@ -376,16 +383,17 @@ TEST_F (TopBarTest, ACancelledOrFailedSaveLeavesTheSelectorAlone)
     const auto current = makePreset ("Current.zvp");
     window().presetSelector.setPreset (current.getFullPathName(), false, true);
     processor->currentPresetPath = current.getFullPathName();
-    const auto outside = juce::File (store().getDataFolder().getChildFile ("Elsewhere.zvp"));
+    // A file cannot be made below a file.
+    const auto unwritable = current.getChildFile ("Below.zvp");
 
     // Cancelled: the dialog hands back no file.
     window().saveDialogFinished (juce::File());
     EXPECT_EQ (topModalComponent(), nullptr);
     EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), current.getFullPathName());
 
-    // Failed: the processor refuses files outside the presets folder, and its reason is shown.
-    window().saveDialogFinished (outside);
-    EXPECT_FALSE (outside.exists());
+    // Failed: the file cannot be written, and the processor's reason is shown.
+    window().saveDialogFinished (unwritable);
+    EXPECT_FALSE (unwritable.exists());
     EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), current.getFullPathName());
     EXPECT_EQ (processor->currentPresetPath, current.getFullPathName());
     ASSERT_TRUE (dispatchMessagesUntil ([] { return topModalComponent() != nullptr; }));
