@@ -302,6 +302,55 @@ TEST_F (TopBarTest, PreviousAndNextStepThroughThePresetsOnDiskWithWrapAround)
     }
 }
 
+TEST_F (TopBarTest, SteppingToAPresetDeletedOnDiskLoadsNothing)
+{
+    const auto a = makePreset ("a.zvp");
+    const auto b = makePreset ("b.zvp");
+    setFromHost (*processor->wet, 0.75f);
+    const auto c = makePreset ("c.zvp");
+    setFromHost (*processor->wet, 0.25f);
+
+    auto& w = window();
+    w.presetSelector.setPreset (a.getFullPathName(), false, true);
+    processor->currentPresetPath = a.getFullPathName();
+
+    ASSERT_TRUE (b.deleteFile());
+    click (w.nextButton);
+    orvane::test::dispatchMessagesFor (50);
+    EXPECT_EQ (w.presetSelector.getLabelText(), "a");
+    EXPECT_FLOAT_EQ (processor->wet->getValue(), 0.25f) << "nothing loaded";
+    EXPECT_EQ (processor->currentPresetPath, a.getFullPathName());
+    ASSERT_EQ (w.presetSelector.getCurrentPresetPath(), a.getFullPathName());
+
+    // The next step sees the folder as it is now.
+    click (w.nextButton);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return processor->currentPresetPath == c.getFullPathName(); }));
+    EXPECT_EQ (w.presetSelector.getLabelText(), "c");
+    EXPECT_FLOAT_EQ (processor->wet->getValue(), 0.75f);
+}
+
+TEST_F (TopBarTest, WithInitCurrentSaveAsksForANameAndDeleteDoesNothing)
+{
+    // No "Init.zvp": the built-in Init is current, while presets lie on disk.
+    const auto first = makePreset ("A.zvp");
+    makePreset ("B.zvp");
+    ASSERT_EQ (processor->currentPresetPath, "Init");
+    closeEditor();
+    openEditor();
+
+    auto& w = window();
+    EXPECT_EQ (w.presetSelector.getLabelText(), "Init");
+    EXPECT_EQ (w.presetSelector.getCurrentPresetPath(), "");
+    EXPECT_EQ (w.getSaveTarget().getFullPathName(),
+               presetsFolder().getChildFile (OrvanePluginWindow::userPresetsFolder).getFullPathName())
+        << "a new name, in the user folder";
+
+    click (w.deleteButton);
+    orvane::test::dispatchMessagesFor (200);
+    EXPECT_EQ (topModalComponent(), nullptr) << "nothing to delete, nothing asked";
+    EXPECT_TRUE (first.existsAsFile());
+}
+
 TEST_F (TopBarTest, SaveProposesTheCurrentUserPresetOrTheUserFolder)
 {
     const auto user = makePreset ("Mine.zvp");
