@@ -98,10 +98,21 @@ public:
         changes nothing. Message thread. */
     void applyStateText (const juce::String& text);
 
-    /** Writes the state as a preset file. Only files inside the presets folder are written; the
-        result fails, with a text for the user, when the file cannot be written or read back.
+    /** Where savePresetFile may write. */
+    enum class PresetDestination
+    {
+        /** Only inside the presets folder: for names typed by the user or taken from a state. */
+        presetsFolder,
+        /** Wherever the file lies: the user chose it in the save dialog. */
+        chosenByUser
+    };
+
+    /** Writes the state as a preset file. With PresetDestination::presetsFolder a file outside the
+        presets folder is refused; with chosenByUser it is written where it lies. The result fails,
+        with a text for the user, when the file is refused or cannot be written or read back.
         Message thread. */
-    juce::Result savePresetFile (const juce::File& file);
+    juce::Result savePresetFile (const juce::File& file,
+                                 PresetDestination destination = PresetDestination::presetsFolder);
 
     /** Makes path the current preset and, when the file is a preset of this product, applies it
         with "Bypass" and the locked parameters left alone. Anything else loads nothing, silently.

@@ -231,12 +231,17 @@ juce::File OrvaneAudioProcessor::getPresetFileForName (const juce::String& name)
     return settings.getPresetsFolder().getChildFile (fileName + presetExtension);
 }
 
-juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file)
+juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file, PresetDestination destination)
 {
-    const auto folder = settings.getPresetsFolder();
-    if (!file.isAChildOf (folder) || file.getFullPathName().contains ("/../"))
-        return juce::Result::fail ("Presets can only be saved inside the presets folder:\n" +
-                                   folder.getFullPathName());
+    // A name that reached us from a text is confined to the presets folder; a file that the user
+    // picked in the save dialog is the user's decision.
+    if (destination == PresetDestination::presetsFolder)
+    {
+        const auto folder = settings.getPresetsFolder();
+        if (!file.isAChildOf (folder) || file.getFullPathName().contains ("/../"))
+            return juce::Result::fail ("Presets can only be saved inside the presets folder:\n" +
+                                       folder.getFullPathName());
+    }
 
     file.getParentDirectory().createDirectory();
 

@@ -389,6 +389,35 @@ TEST_F (OrvaneAudioProcessorStateTest, PresetNamesFromOutsideStayInThePresetsFol
     EXPECT_FALSE (outside.exists());
 }
 
+TEST_F (OrvaneAudioProcessorStateTest, AFileTheUserChoseIsSavedWhereverItLies)
+{
+    OrvaneAudioProcessor processor;
+    processor.drive->setValueNotifyingHost (0.375f);
+    const auto folder = presetsFolder();
+    const auto elsewhere = folder.getParentDirectory().getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+
+    for (const auto& file : { folder.getChildFile ("Inside.zvp"), elsewhere.getChildFile ("Outside.zvp"),
+                              juce::File (folder.getFullPathName() + "/../Elsewhere/Up.zvp") })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        EXPECT_TRUE (
+            processor.savePresetFile (file, OrvaneAudioProcessor::PresetDestination::chosenByUser).wasOk());
+
+        OrvaneAudioProcessor target;
+        target.loadPresetFile (file.getFullPathName());
+        EXPECT_FLOAT_EQ (target.drive->getValue(), 0.375f);
+    }
+
+    // The write is still checked: a file below a file cannot be made.
+    const auto blocked = folder.getChildFile ("Inside.zvp").getChildFile ("Below.zvp");
+    const auto result =
+        processor.savePresetFile (blocked, OrvaneAudioProcessor::PresetDestination::chosenByUser);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (blocked.getFullPathName()));
+    elsewhere.deleteRecursively();
+}
+
 TEST_F (OrvaneAudioProcessorStateTest, ASaveThatCannotWriteFailsEvenOverAnOlderFile)
 {
     OrvaneAudioProcessor processor;
