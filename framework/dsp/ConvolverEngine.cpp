@@ -250,7 +250,7 @@ void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
 
     if (keepShaped.load())
         keptShape.makeCopyOf (response);
-    else
+    else if (keptShape.getNumSamples() > 0)
         keptShape.setSize (0, 0);
 
     // The reshaping work is done: its pages go back to the system until the next rebuild.
@@ -455,7 +455,11 @@ bool ConvolverEngine::reshape (JobCaller caller)
     {
         ready.store (true);
         if (holding)
+        {
+            sectionStorage.discard();
+            stretchStorage.discard();
             releaseBuilding();
+        }
         return false;
     };
 
