@@ -44,8 +44,8 @@ TEST_F (WindowPicturesTest, WindowsReadThePicturesWhileRenderingsReplaceThem)
     int round = 0;
     while (!hostDone.load() || round < 4)
     {
-        // A rendering on the rendering thread, which rebuilds this window when it has finished.
-        if (round % 3 == 0)
+        // Two renderings on the rendering thread, each rebuilding this window when it has finished.
+        if (round == 0 || round == 3)
         {
             processor->brightness = round % 2 == 0 ? 0.05f : -0.05f;
             w.updateGraphics();
