@@ -34,9 +34,12 @@ namespace orvane::host
 
     The plug-in's main-thread requests (callbacks, flushes, restarts, ready file descriptors) are
     served by runMainThreadTasks, which an AsyncUpdater calls when the message loop runs; a host
-    without a running loop calls it itself.
+    without a running loop calls it itself. A callback requested from the audio thread posts no
+    message there (posting takes a lock and may allocate): a timer of the message loop picks it up.
 */
-class ClapPluginInstance final : public juce::AudioPluginInstance, private juce::AsyncUpdater
+class ClapPluginInstance final : public juce::AudioPluginInstance,
+                                 private juce::AsyncUpdater,
+                                 private juce::Timer
 {
 public:
     /** Creates and initialises the plug-in @p pluginId of @p module (the first one when empty) and
@@ -148,6 +151,7 @@ private:
     void fillTransport (bool& hasTransport);
     bool handlePluginEvent (const orvane::clap::clap_event_header_t& event);
     void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     // host extension services
     void rescanParameters (uint32_t flags);
