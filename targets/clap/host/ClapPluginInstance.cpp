@@ -21,6 +21,8 @@ constexpr const char* kHostUrl = "";
 constexpr const char* kHostVersion = "1.0.0";
 constexpr size_t kMaximumLogMessages = 64;
 constexpr int kMaximumTextLength = 1024;
+/** How often the message loop looks for a callback the plug-in requested from the audio thread. */
+constexpr int audioThreadRequestPollMs = 20;
 
 /** True on the thread that is inside processBlock (or acting as the audio thread to stop it). */
 thread_local bool onHostAudioThread = false;
@@ -101,7 +103,8 @@ struct ClapPluginInstance::HostCallbacks
         if (auto* self = owner (host))
         {
             self->callbackRequested = true;
-            self->triggerAsyncUpdate();
+            if (!onHostAudioThread)
+                self->triggerAsyncUpdate();
         }
     }
 
@@ -430,6 +433,7 @@ std::unique_ptr<ClapPluginInstance> ClapPluginInstance::create (std::shared_ptr<
         return nullptr;
     }
 
+    instance->startTimer (audioThreadRequestPollMs);
     return instance;
 }
 
@@ -466,6 +470,7 @@ ClapPluginInstance::ClapPluginInstance (std::shared_ptr<ClapModule> moduleIn,
 ClapPluginInstance::~ClapPluginInstance()
 {
     jassert (isMessageThread());
+    stopTimer();
     cancelPendingUpdate();
 
     releaseResources();
@@ -1053,6 +1058,12 @@ std::vector<ClapPluginInstance::ResizeRequest> ClapPluginInstance::takeResizeReq
 void ClapPluginInstance::handleAsyncUpdate()
 {
     runMainThreadTasks();
+}
+
+void ClapPluginInstance::timerCallback()
+{
+    if (callbackRequested.load())
+        runMainThreadTasks();
 }
 
 void ClapPluginInstance::addLogMessage (int32_t severity, const char* message)

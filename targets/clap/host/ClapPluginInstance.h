@@ -44,12 +44,15 @@ struct ClapHostOptions
 
     The plug-in's main-thread requests (callbacks, flushes, restarts, ready file descriptors, due
     timers) are served by runMainThreadTasks, which an AsyncUpdater calls when the message loop runs;
-    a host without a running loop calls it itself.
+    a host without a running loop calls it itself. A callback requested from the audio thread posts no
+    message there (posting takes a lock and may allocate): a timer of the message loop picks it up.
 
     The gui host extension records the plug-in's requests (resize, show, hide) for the caller, who
     owns the window the plug-in's gui is embedded in; resize requests are accepted.
 */
-class ClapPluginInstance final : public juce::AudioPluginInstance, private juce::AsyncUpdater
+class ClapPluginInstance final : public juce::AudioPluginInstance,
+                                 private juce::AsyncUpdater,
+                                 private juce::Timer
 {
 public:
     using HostOptions = ClapHostOptions;
@@ -178,6 +181,7 @@ private:
     bool handlePluginEvent (const orvane::clap::clap_event_header_t& event);
     void runDueTimers();
     void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     // host extension services
     void rescanParameters (uint32_t flags);
