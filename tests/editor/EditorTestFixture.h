@@ -42,6 +42,7 @@ protected:
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        ASSERT_TRUE (waitUntilOnScreen (*editor));
     }
 
     void closeEditor()

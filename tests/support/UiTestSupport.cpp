@@ -1,5 +1,7 @@
 #include "tests/support/UiTestSupport.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -35,6 +37,61 @@ void dispatchMessagesFor (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (!juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+bool waitUntilOnScreen (juce::Component& topLevel)
+{
+    // A connection of the test's own: window ids are the server's, whoever asks.
+    static Display* const display = XOpenDisplay (nullptr);
+    auto* peer = topLevel.getPeer();
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+    const auto managerRuns = []
+    {
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None)
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto status = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False,
+                                                AnyPropertyType, &type, &format, &count, &remaining, &data);
+        if (data != nullptr)
+            XFree (data);
+        return status == Success && count > 0;
+    }();
+
+    const auto onScreen = [&]
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            return false;
+        if (!managerRuns)
+            return true;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int numChildren = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        return parent != root;
+    };
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000u;
+    while (!onScreen())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        dispatchMessagesFor (5);
+    }
+    // The manager's configure events for the map come right after it: let them arrive first.
+    XSync (display, False);
+    dispatchMessagesFor (20);
+    return true;
 }
 
 namespace

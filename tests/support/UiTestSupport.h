@@ -15,6 +15,12 @@ bool dispatchMessagesUntil (const std::function<bool()>& condition, int maxIdleR
 /** Dispatches whatever messages arrive for about the given time. */
 void dispatchMessagesFor (int milliseconds);
 
+/** Waits, dispatching messages, until the window of a component on the desktop is on screen: mapped
+    and, where a window manager runs, taken over by it (reparented into its frame). A window manager
+    answers the map with a configure event of the size the window had then; a test that resizes the
+    window before that answer has arrived would see its size put back. False after about five seconds. */
+bool waitUntilOnScreen (juce::Component& topLevel);
+
 /** A mouse-down event as JUCE delivers it to eventComponent, at position in that component's
     coordinates. */
 juce::MouseEvent makeMouseDown (juce::Component& eventComponent, juce::Point<int> position,
