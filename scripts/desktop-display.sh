@@ -25,23 +25,17 @@ done
 work=$(mktemp -d)
 server=""
 wm=""
-stop() {
+stop_desktop() {
   [[ -n $wm ]] && { kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; }
   [[ -n $server ]] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  wm=""
+  server=""
+}
+stop() {
+  stop_desktop
   rm -rf "$work"
 }
 trap stop EXIT
-
-# Xvfb picks a free display number itself and writes it once it accepts connections.
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/server.log" &
-server=$!
-for _ in $(seq 200); do
-  [[ -s $work/display ]] && break
-  kill -0 "$server" 2>/dev/null || { echo "desktop-display: Xvfb did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
-  sleep 0.05
-done
-[[ -s $work/display ]] || { echo "desktop-display: Xvfb did not start within 10 s" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 # Focus stays where the programs put it, as on a desktop where one program is used at a time.
 cat >"$work/openbox.xml" <<'XML'
@@ -54,17 +48,49 @@ cat >"$work/openbox.xml" <<'XML'
   <desktops><number>1</number></desktops>
 </openbox_config>
 XML
-openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
-wm=$!
 
 # A managing window manager names its check window on the root window.
 managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in $(seq 200); do
-  managing && break
-  kill -0 "$wm" 2>/dev/null || { echo "desktop-display: openbox did not start:" >&2; cat "$work/openbox.log" >&2; exit 1; }
-  sleep 0.05
+
+# Starts the server and the window manager; false (with both stopped) when either does not come up.
+# Many of these start at once when CTest runs tests in parallel, and a server can lose the race for
+# the display number it announced, so a failed start is tried again.
+start_desktop() {
+  : >"$work/display"
+  # Xvfb picks a free display number itself and writes it once it accepts connections.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/server.log" &
+  server=$!
+  for _ in $(seq 200); do
+    [[ -s $work/display ]] && break
+    kill -0 "$server" 2>/dev/null || { server=""; return 1; }
+    sleep 0.05
+  done
+  [[ -s $work/display ]] || return 1
+  export DISPLAY=":$(head -n 1 "$work/display")"
+
+  openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 200); do
+    managing && return 0
+    kill -0 "$wm" 2>/dev/null || { wm=""; return 1; }
+    sleep 0.05
+  done
+  return 1
+}
+
+started=0
+for attempt in 1 2 3 4 5; do
+  if start_desktop; then
+    started=1
+    break
+  fi
+  stop_desktop
 done
-managing || { echo "desktop-display: openbox did not take over the screen within 10 s" >&2; exit 1; }
+if ((started == 0)); then
+  echo "desktop-display: no virtual display with a window manager after 5 tries:" >&2
+  cat "$work/server.log" "$work/openbox.log" >&2 2>/dev/null || true
+  exit 1
+fi
 
 status=0
 "$@" || status=$?
