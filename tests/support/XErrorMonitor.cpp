@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +30,31 @@ struct XErrorMonitor::State
     std::thread recorder;
 
     std::mutex lock;
+    std::condition_variable recordingStarted;
+    bool recording = false; // the server has enabled the context; guarded by lock
     std::vector<std::string> errors;
+
+    /** Waits until the server has enabled the recording; false after @p timeout. */
+    bool waitUntilRecording (std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        return recordingStarted.wait_for (guard, timeout, [this] { return recording; });
+    }
 
     ~State()
     {
-        if (context != 0)
+        // A context disabled before the server has enabled it stays enabled afterwards, and the
+        // recording thread would never return: disable it only once it runs.
+        const bool running = recorder.joinable() && waitUntilRecording (std::chrono::seconds (10));
+        if (context != 0 && running)
         {
             XRecordDisableContext (control, context);
             XSync (control, False);
         }
-        if (recorder.joinable())
+        if (running)
             recorder.join();
+        else if (recorder.joinable())
+            recorder.detach(); // the process ends with the recording still blocked on the server
         if (context != 0)
             XRecordFreeContext (control, context);
         if (range != nullptr)
@@ -68,6 +83,12 @@ struct XErrorMonitor::State
     static void intercepted (XPointer closure, XRecordInterceptData* datum)
     {
         auto& self = *reinterpret_cast<State*> (closure);
+        if (datum->category == XRecordStartOfData)
+        {
+            const std::lock_guard<std::mutex> guard (self.lock);
+            self.recording = true;
+            self.recordingStarted.notify_all();
+        }
         // An error packet: type 0, error code, sequence number, resource id, minor and major opcode.
         if (datum->category == XRecordFromServer && datum->data != nullptr && datum->data_len >= 8 &&
             datum->data[0] == 0 && self.processOf (datum->id_base) == getpid())
@@ -127,6 +148,8 @@ std::unique_ptr<XErrorMonitor> XErrorMonitor::start()
                                   reinterpret_cast<XPointer> (raw));
         });
 
+    // Errors are recorded only from the moment the server has enabled the context.
+    raw->waitUntilRecording (std::chrono::seconds (10));
     std::unique_ptr<XErrorMonitor> monitor (new XErrorMonitor (std::move (state)));
     monitor->settle();
     return monitor;
