@@ -63,6 +63,16 @@ constexpr int samplesPerCheck = 1 << 16;
 /** Pause between two looks at the audio thread's epoch while waiting for it to leave process(). */
 constexpr auto audioPollInterval = std::chrono::microseconds (200);
 
+/** The stagger slot the next engine of the process takes. */
+std::atomic<unsigned> nextStaggerSlot{ 0 };
+
+/** Head blocks between the block phases of consecutive engines (an engine's two channels are one
+    head block apart). The six channels of three consecutive engines, or of three engines two slots
+    apart (a processor's three paths of one set), then have distinct phases modulo 16 head blocks,
+    and at most two of them share a phase modulo the four head blocks of the smallest first-tail
+    stage. */
+constexpr unsigned staggerStride = 3;
+
 int nextPowerOfTwo (int value) noexcept
 {
     int power = 1;
@@ -99,6 +109,7 @@ struct AudioEpochScope
 } // namespace
 
 ConvolverEngine::ConvolverEngine()
+    : staggerSlot (nextStaggerSlot.fetch_add (1))
 {
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     formatManager.registerFormat (new juce::AiffAudioFormat(), false);
@@ -200,8 +211,14 @@ ConvolverEngine::buildPair (const juce::AudioBuffer<float>& response) const
     const float* left = channels > 0 ? response.getReadPointer (0) : nullptr;
     const float* right = channels > 1 ? response.getReadPointer (1) : left;
 
-    (void)pair->left.init (headSize.load(), tailSize.load(), left, length);
-    (void)pair->right.init (headSize.load(), tailSize.load(), right, length);
+    const int head = headSize.load();
+    const int tail = tailSize.load();
+    const auto phases = (unsigned)juce::jmax (1, tail / head);
+    const auto phaseOf = [&] (unsigned channel)
+    { return head * (int)((staggerStride * staggerSlot + channel) % phases); };
+
+    (void)pair->left.init (head, tail, left, length, phaseOf (0));
+    (void)pair->right.init (head, tail, right, length, phaseOf (1));
     return pair;
 }
 

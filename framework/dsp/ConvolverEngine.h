@@ -23,7 +23,10 @@ namespace zarnik
     Loading decodes the file (WAV, AIFF, FLAC or Ogg Vorbis), sets the level (a given gain, or
     normalisation of the response's Euclidean norm), resamples it to the host rate and builds a pair
     of zarnik::Convolver objects, one per channel, with a head partition from the host block size and
-    a tail block from setTailBlockSize(). setParameters() stores the shaping settings (trim,
+    a tail block from setTailBlockSize(). Each engine of the process takes the next stagger slot at
+    construction; slot s gives channel c a block phase of (3s + c) head blocks, so that the two
+    channels of an engine and the engines created next to it (which a host's audio thread runs one
+    after another) do their block work in different calls. setParameters() stores the shaping settings (trim,
     pre-filter, stretch, reverse, fades, gain, polarity, response filter) and arms a rebuild
     countdown counted in audio samples; when it runs out, process() fades the path out over 25 ms,
     keeps it silent while the engine's own thread ("ConvolverEngineParameters") builds a new pair
@@ -256,6 +259,9 @@ private:
     FadeRamp fadeIn{ 0.01f, 1.0f, 0.0f, 0 };
     FadeRamp fadeOut{ 0.01f, 1.0f, 0.0f, 1 };
     juce::AudioBuffer<float> work;
+
+    /** This engine's stagger slot (see the class comment). */
+    const unsigned staggerSlot;
 
     // Build side; touched only by whoever holds the building flag.
     std::atomic<double> fileRate{ 44100.0 };
