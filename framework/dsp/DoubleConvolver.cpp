@@ -12,8 +12,8 @@ namespace
 {
 
 /** Growth of the partition size from one first-tail stage to the next. With a factor of four the
-    smallest stage holds seven partitions and the others six or fewer, which keeps both the products
-    per sample and the transforms per sample small. */
+    smallest stage holds at most seven partitions and the others at most six, which keeps both the
+    products per sample and the transforms per sample small. */
 constexpr int stageGrowth = 4;
 
 int nextPowerOfTwo (int value) noexcept

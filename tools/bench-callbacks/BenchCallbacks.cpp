@@ -11,10 +11,16 @@
 // (CLOCK_PROCESS_CPUTIME_ID) per second of audio is given too. The wall time of the worst call
 // (which includes any wait for a background thread, and preemption) is given for reference.
 //
+// On a shared machine the rarest, largest calls are mostly noise (a sibling hyperthread, cache
+// eviction, page faults). The work itself repeats every tail block (8192 samples, the default and
+// largest): calls at the same position in that cycle do the same block work. So the median of the
+// calls at each position is taken too, and the largest of those medians (cyclemax) shows a burst
+// that the effect itself causes, whatever the machine does meanwhile.
+//
 // Usage: orvane-bench-callbacks [seconds] [runs]   (defaults 20 and 1)
 // One line per block size and run:
 //   callbacks block=<N> run=<i> median=<f> p99=<f> p999=<f> worst=<f> mean=<f>
-//             process=<cpu s per s of audio> wallworst=<f> late=<calls over their period>
+//             process=<cpu s per s of audio> cyclemax=<f> wallworst=<f> late=<calls over their period>
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "tools/bench-common/LoopingNoise.h"
@@ -38,6 +44,7 @@ constexpr double sampleRate = 48000.0;
 constexpr double warmUpSeconds = 2.0;
 constexpr int blockSizes[] = { 64, 256 };
 constexpr int settleSleepMs = 5;
+constexpr int cycleSamples = OrvaneAudioProcessor::maximumTailBlockSize;
 
 /** The processor reads and may write its settings files: give it a folder of its own. */
 class PrivateUserFolders
@@ -134,16 +141,30 @@ void measure (int blockSize, double seconds, int run)
     }
 
     const auto processCpu = clockSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
+
+    const auto positions = (std::size_t)std::max (1, cycleSamples / blockSize);
+    double cycleMax = 0.0;
+    std::vector<double> samePosition;
+    for (std::size_t position = 0; position < positions; ++position)
+    {
+        samePosition.clear();
+        for (std::size_t b = position; b < blocks; b += positions)
+            samePosition.push_back (fractions[b]);
+        std::sort (samePosition.begin(), samePosition.end());
+        if (!samePosition.empty())
+            cycleMax = std::max (cycleMax, percentile (samePosition, 0.5));
+    }
+
     double sum = 0.0;
     for (const auto f : fractions)
         sum += f;
     std::sort (fractions.begin(), fractions.end());
 
     std::printf ("callbacks block=%d run=%d median=%.4f p99=%.4f p999=%.4f worst=%.4f mean=%.4f "
-                 "process=%.4f wallworst=%.4f late=%ld\n",
+                 "process=%.4f cyclemax=%.4f wallworst=%.4f late=%ld\n",
                  blockSize, run, percentile (fractions, 0.5), percentile (fractions, 0.99),
                  percentile (fractions, 0.999), fractions.back(), sum / (double)blocks,
-                 processCpu / ((double)blocks * period), wallWorst, late);
+                 processCpu / ((double)blocks * period), cycleMax, wallWorst, late);
     std::fflush (stdout);
 }
 
