@@ -25,6 +25,11 @@ void Convolver::startTailJob() noexcept
 
 void Convolver::waitForTailJob() noexcept
 {
+    if (claimJob (tailJobBit))
+    {
+        runTailJob();
+        backgroundFinished.signal();
+    }
     backgroundFinished.wait();
 }
 
@@ -37,25 +42,40 @@ void Convolver::startStageJob (int stage) noexcept
 
 void Convolver::waitForStageJob (int stage) noexcept
 {
-    stageFinished[(std::size_t)stage].wait();
+    auto& finished = stageFinished[(std::size_t)stage];
+    if (claimJob (1u << stage))
+    {
+        runStageJob (stage);
+        finished.signal();
+    }
+    finished.wait();
+}
+
+bool Convolver::claimJob (std::uint32_t bit) noexcept
+{
+    return (requestedJobs.fetch_and (~bit) & bit) != 0;
 }
 
 void Convolver::runBackgroundJob() noexcept
 {
-    // A job requested meanwhile is taken by the next pass; smaller stages are due sooner.
-    for (auto jobs = requestedJobs.exchange (0); jobs != 0; jobs = requestedJobs.exchange (0))
+    // One job claimed at a time, the smallest stage (soonest due) first and the tail job last; a
+    // job requested meanwhile is taken in turn.
+    for (auto jobs = requestedJobs.load(); jobs != 0; jobs = requestedJobs.load())
     {
-        for (int stage = 1; stage < maxFirstTailStages; ++stage)
-            if ((jobs & (1u << stage)) != 0)
-            {
-                runStageJob (stage);
-                stageFinished[(std::size_t)stage].signal();
-            }
+        const auto bit = jobs & (~jobs + 1u);
+        if (!claimJob (bit))
+            continue;
 
-        if ((jobs & tailJobBit) != 0)
+        if (bit == tailJobBit)
         {
             runTailJob();
             backgroundFinished.signal();
+        }
+        else
+        {
+            const auto stage = __builtin_ctz (bit);
+            runStageJob (stage);
+            stageFinished[(std::size_t)stage].signal();
         }
     }
 }

@@ -18,12 +18,15 @@ namespace zarnik
     run on its own "ConvolutionBackground" thread, started at construction with the highest
     priority and stopped by the destructor.
 
-    At every block boundary of a stage that runs as jobs, process() waits, without a time limit, for
-    that stage's job started at its previous boundary: the thread has one block of that stage of
-    audio time for the block's work (one tail block for the tail stage). Requested jobs run in order
-    of stage size, smallest (soonest due) first. Between boundaries the audio thread and a job touch
-    disjoint buffers; the hand-over happens after the wait. A re-init() waits for outstanding jobs
-    first; reset() leaves them alone and drops their results at the next boundaries.
+    At every block boundary of a stage that runs as jobs, process() collects that stage's job started
+    at its previous boundary: the thread has one block of that stage of audio time for the block's
+    work (one tail block for the tail stage). Requested jobs run one at a time in order of stage
+    size, smallest (soonest due) first. A job the thread has not begun by its deadline (a starved
+    thread on an overloaded machine) is taken back and run by the caller, which costs what the job
+    costs instead of an unbounded wait for the scheduler; only a job already under way is waited
+    for, without a time limit. Between boundaries the audio thread and a job touch disjoint buffers;
+    the hand-over happens after the wait. A re-init() waits for outstanding jobs first; reset()
+    leaves them alone and drops their results at the next boundaries.
 */
 class Convolver final : public DoubleConvolver
 {
@@ -45,6 +48,9 @@ private:
     /** Runs the requested jobs, smallest stage first and the tail job last, until none is left,
         signalling the end of each; called by the background thread only. */
     void runBackgroundJob() noexcept;
+
+    /** Takes a requested job that nobody has begun; true when this caller is to run it. */
+    bool claimJob (std::uint32_t bit) noexcept;
 
     /** Bit of the tail job in requestedJobs; bit i is first-tail stage i. */
     static constexpr std::uint32_t tailJobBit = 1u << maxFirstTailStages;
