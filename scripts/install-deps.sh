@@ -14,9 +14,11 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   fonts-open-sans
-  # tests, benchmarks and the editor's headless display
+  # tests, benchmarks and the editor's headless display: a virtual X server with a window manager
+  # (scripts/desktop-display.sh), and the X libraries the tests use to watch for X protocol errors
+  # and to drive the plug-in's window (RECORD and XTest in libXtst, X-Resource)
   googletest libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils libxtst-dev libxres-dev
 )
 
 bash "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"

@@ -12,8 +12,6 @@ cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DORV
   "${cmake_args[@]}"
 cmake --build "$build_dir" --parallel "$(nproc)"
 
-runner=()
-if [[ -z ${DISPLAY:-} ]] && command -v xvfb-run >/dev/null; then
-  runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
-fi
-"${runner[@]}" ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+# The editor and integration tests open real windows: without a DISPLAY they get a virtual X server
+# with a window manager (scripts/desktop-display.sh).
+bash "$here/scripts/desktop-display.sh" ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"

@@ -127,10 +127,17 @@ SharedData::~SharedData()
     waitForThreadToExit (-1);
 }
 
+std::shared_ptr<SharedData::PictureSet> SharedData::decodePictures()
+{
+    auto decoded = std::make_shared<PictureSet>();
+    for (const auto& source : slotSources)
+        (*decoded)[(size_t)source.slot] = juce::ImageFileFormat::loadFrom (source.data, (size_t)source.size);
+    return decoded;
+}
+
 void SharedData::loadImages()
 {
-    for (const auto& source : slotSources)
-        images[(size_t)source.slot] = juce::ImageFileFormat::loadFrom (source.data, (size_t)source.size);
+    images.publish (decodePictures());
 }
 
 juce::Image SharedData::applyBrightnessContrast (const juce::Image& source, float brightness, float contrast)
@@ -263,19 +270,23 @@ void SharedData::renderPictures (float renderBrightness, float renderContrast, b
 {
     const std::lock_guard<std::mutex> lock (renderLock);
 
-    loadImages();
+    // The new set is built aside and published whole; readers keep the previous one meanwhile. A
+    // rendering ended early publishes nothing.
+    auto rendered = decodePictures();
 
-    if (renderBrightness == 0.0f && renderContrast == 0.0f)
-        return;
-
-    for (auto& image : images)
+    if (renderBrightness != 0.0f || renderContrast != 0.0f)
     {
-        if (checkExit && threadShouldExit())
-            return;
+        for (auto& image : *rendered)
+        {
+            if (checkExit && threadShouldExit())
+                return;
 
-        if (image.isValid())
-            image = applyBrightnessContrast (image, renderBrightness, renderContrast);
+            if (image.isValid())
+                image = applyBrightnessContrast (image, renderBrightness, renderContrast);
+        }
     }
+
+    images.publish (std::move (rendered));
 }
 
 void SharedData::run()

@@ -26,9 +26,12 @@ struct ImpulseResponseDescriptor
     Obtain it with getInstance(); it lives as long as somebody holds the returned pointer.
 
     Threading:
-    - `images` are written only by a rendering: on the rendering thread, or on the caller's thread in
-      renderNow(). Renderings never overlap. Windows read the slots on the message thread and
-      rebuild their controls only from their completion callback.
+    - A rendering builds a complete new set of pictures and then publishes it in one step, on the
+      rendering thread or on the caller's thread in renderNow(); renderings never overlap. A
+      published set is never changed, so a reader on any thread (usually the message thread) copies
+      a slot, or takes the whole set with images.current(), without waiting for a rendering and
+      without seeing half a rendering. Windows rebuild their controls only from their completion
+      callback. Not for the audio thread (a reader takes a short lock to copy the set's pointer).
     - requestRendering() and withdrawCompletion() may be called from any thread (usually the message
       thread). A request made while a rendering runs stores the newest values, and the rendering
       thread runs once more with them before it calls any callback; every pending callback is
@@ -110,7 +113,7 @@ public:
     void renderNow (float newBrightness, float newContrast);
 
     /** Decodes every picture slot from the embedded files (a picture that cannot be decoded leaves
-        an invalid image). Caller must own the pictures: construction or a rendering. */
+        an invalid image) and publishes them as the current set. */
     void loadImages();
 
     /** A copy of `source` with the brightness and contrast filter applied to red, green and blue
@@ -127,13 +130,48 @@ public:
 
     using juce::Thread::getThreadName;
 
-    std::array<juce::Image, numImageSlots> images;
+    using PictureSet = std::array<juce::Image, numImageSlots>;
+
+    /** The published pictures: a complete set that a rendering replaces as a whole. */
+    class PublishedPictures
+    {
+    public:
+        /** A copy of one slot of the current set. Any thread but the audio thread. */
+        juce::Image operator[] (size_t slot) const { return (*current())[slot]; }
+
+        /** The current set; it stays valid and unchanged for as long as the caller holds it. Any
+            thread but the audio thread. */
+        std::shared_ptr<const PictureSet> current() const
+        {
+            const std::lock_guard<std::mutex> lock (setLock);
+            return set;
+        }
+
+    private:
+        friend class SharedData;
+
+        /** Makes `newSet` current; the previous set goes when its last reader lets it go. */
+        void publish (std::shared_ptr<const PictureSet> newSet)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (setLock);
+                set.swap (newSet);
+            }
+            // newSet now holds the previous set, released here outside the lock.
+        }
+
+        mutable std::mutex setLock; // held only to copy or swap the pointer
+        std::shared_ptr<const PictureSet> set = std::make_shared<const PictureSet>();
+    };
+
+    PublishedPictures images;
     std::array<ImpulseResponseDescriptor, numImpulseResponses> impulseResponses;
 
 private:
     SharedData();
 
     void run() override;
+    static std::shared_ptr<PictureSet> decodePictures();
     void renderPictures (float renderBrightness, float renderContrast, bool checkExit);
     bool callPendingCompletions();
     void startJobIfIdle (std::unique_lock<std::mutex>& lock);

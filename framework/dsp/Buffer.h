@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/dsp/PageMemory.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +16,16 @@ namespace zarnik
     A zero-initialised array of floats whose storage is aligned to a cache line, for the vector loops
     of the FFT and the convolvers.
 
-    resize() and the constructor allocate; clear(), copyFrom() and the accessors do not. Two buffers
-    exchange their storage with swap() in constant time without allocating, which is how the
-    two-stage convolver hands a finished tail block from the filling side to the playing side. Not
-    thread-safe: one owner at a time.
+    Storage: a buffer of fewer than PageMemory::mappingThresholdBytes comes from the heap; a larger
+    one (a convolver's spectra) lives in a mapping of its own (PageMemory), so that freeing it hands
+    it back to the system at once. Storage is reused: resize() to a size within the capacity keeps it
+    (a mapping gives the pages beyond the new size back to the system), and reserve() sizes it once
+    for the largest size to come.
+
+    resize(), reserve() and the constructor allocate; clear(), copyFrom() and the accessors do not.
+    Two buffers exchange their storage with swap() in constant time without allocating, which is how
+    the two-stage convolver hands a finished tail block from the filling side to the playing side.
+    Not thread-safe: one owner at a time.
 */
 template <typename Sample>
 class Buffer
@@ -50,26 +58,48 @@ public:
         return *this;
     }
 
-    /** Makes the buffer hold count samples, all zero. Reallocates only when the count changes;
-        throws std::bad_alloc when the memory cannot be had. Not for the audio thread. */
+    /** Makes the buffer hold count samples, all zero. Keeps the storage when count fits in the
+        capacity of a mapping, or equals the capacity of heap storage; otherwise allocates anew.
+        Throws std::bad_alloc when the memory cannot be had. Not for the audio thread. */
     void resize (std::size_t count)
     {
         if (count != size)
         {
-            release();
-
-            if (count > 0)
+            if (mapped && count > 0 && count <= capacity)
             {
-                const auto bytes = roundUpToAlignment (count * sizeof (Sample));
-                void* memory = std::aligned_alloc (alignmentBytes, bytes);
-                if (memory == nullptr)
-                    throw std::bad_alloc();
-                data = static_cast<Sample*> (memory);
+                // Pages past the new end go back to the system (they read as zero if used again).
+                if (count < size)
+                    PageMemory::discardPages (data, count * sizeof (Sample), capacity * sizeof (Sample));
                 size = count;
+            }
+            else if (!mapped && count > 0 && count == capacity)
+            {
+                size = count;
+            }
+            else
+            {
+                release();
+                allocate (count);
             }
         }
 
         clear();
+    }
+
+    /** Makes room for count samples without changing the size or the samples held, so that later
+        resizes up to count keep the storage. A capacity that needs a mapping reserves address space
+        only. Not for the audio thread. */
+    void reserve (std::size_t count)
+    {
+        if (count <= capacity)
+            return;
+
+        Buffer larger;
+        larger.allocate (count);
+        if (size > 0)
+            std::memcpy (larger.data, data, size * sizeof (Sample));
+        larger.size = size;
+        swap (larger);
     }
 
     /** Sets every sample to zero. Real-time safe. */
@@ -94,14 +124,20 @@ public:
     {
         std::swap (data, other.data);
         std::swap (size, other.size);
+        std::swap (capacity, other.capacity);
+        std::swap (mapped, other.mapped);
     }
 
     /** Frees the storage; the buffer is then empty. */
     void release() noexcept
     {
-        std::free (data);
+        if (mapped)
+            PageMemory::unmap (data, capacity * sizeof (Sample));
+        else
+            std::free (data);
         data = nullptr;
-        size = 0;
+        size = capacity = 0;
+        mapped = false;
     }
 
     Sample* get() noexcept { return data; }
@@ -113,14 +149,43 @@ public:
     std::size_t getSize() const noexcept { return size; }
     bool isEmpty() const noexcept { return size == 0; }
 
+    /** Number of samples the storage has room for. */
+    std::size_t getCapacity() const noexcept { return capacity; }
+
 private:
     static std::size_t roundUpToAlignment (std::size_t bytes) noexcept
     {
         return (bytes + alignmentBytes - 1) / alignmentBytes * alignmentBytes;
     }
 
+    /** New storage for count samples on an empty buffer (zeroed only when mapped). */
+    void allocate (std::size_t count)
+    {
+        if (count == 0)
+            return;
+
+        const auto bytes = roundUpToAlignment (count * sizeof (Sample));
+        void* memory = nullptr;
+        if (bytes >= PageMemory::mappingThresholdBytes)
+        {
+            memory = PageMemory::map (bytes);
+            mapped = memory != nullptr;
+        }
+        else
+        {
+            memory = std::aligned_alloc (alignmentBytes, bytes);
+        }
+
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        data = static_cast<Sample*> (memory);
+        size = capacity = count;
+    }
+
     Sample* data = nullptr;
     std::size_t size = 0;
+    std::size_t capacity = 0;
+    bool mapped = false;
 };
 
 } // namespace zarnik

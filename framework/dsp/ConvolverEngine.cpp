@@ -66,9 +66,9 @@ constexpr auto audioPollInterval = std::chrono::microseconds (200);
 /** The stagger slot the next engine of the process takes. */
 std::atomic<unsigned> nextStaggerSlot{ 0 };
 
-/** Head blocks between the block phases of consecutive engines (an engine's two channels are one
-    head block apart). The six channels of three consecutive engines, or of three engines two slots
-    apart (a processor's three paths of one set), then have distinct phases modulo 16 head blocks,
+/** Head blocks between the block phases of consecutive stagger slots (an engine's two channels are
+    one head block apart). The six channels of three consecutive slots, or of three slots two apart
+    (a processor's three paths of one set), then have distinct phases modulo 16 head blocks,
     and at most two of them share a phase modulo the four head blocks of the smallest first-tail
     stage. */
 constexpr unsigned staggerStride = 3;
@@ -87,6 +87,34 @@ double euclideanNorm (const float* samples, int count) noexcept
     for (int i = 0; i < count; ++i)
         sum += (double)samples[i] * (double)samples[i];
     return std::sqrt (sum);
+}
+
+/** Sets the level of a response just decoded (normaliseGain > 0 as a gain, otherwise the Euclidean
+    norm normalised within limits) and fades in its first fadeInSamples samples linearly. */
+void applyLevelAndFadeIn (juce::AudioBuffer<float>& samples, int channels, float normaliseGain,
+                          int fadeInSamples) noexcept
+{
+    const int length = samples.getNumSamples();
+
+    if (normaliseGain > 0.0f)
+    {
+        samples.applyGain (normaliseGain);
+    }
+    else if (channels > 0)
+    {
+        double level = 1.0 / euclideanNorm (samples.getReadPointer (0), length);
+        if (channels > 1)
+            level = juce::jmin (level, 1.0 / euclideanNorm (samples.getReadPointer (1), length));
+        samples.applyGain (juce::jlimit (minimumNormalisingGain, maximumNormalisingGain, (float)level));
+    }
+
+    if (fadeInSamples > 0)
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* channel = samples.getWritePointer (c);
+            for (int i = 0; i < juce::jmin (fadeInSamples, length); ++i)
+                channel[i] *= (float)i / (float)fadeInSamples;
+        }
 }
 
 /** Marks the audio thread as inside process() for the lifetime of the object. */
@@ -193,19 +221,35 @@ void ConvolverEngine::withdrawFromAudio() noexcept
     waitUntilAudioHasLeft();
 }
 
-void ConvolverEngine::installPair (std::unique_ptr<ConvolverPair> pair)
+void ConvolverEngine::reserveStorage()
 {
-    auto old = std::move (currentPair);
-    currentPair = std::move (pair);
-    livePair.store (currentPair.get());
-    waitUntilAudioHasLeft();
-    old.reset(); // stops the old pair's tail threads
+    // The longest response the settings can make: the whole loaded response (a widened section at
+    // least), stretched to the longest, at the host rate. Address space only until written.
+    const int length = juce::jmax (loaded->getSamples().getNumSamples(), shortestWidenedSection);
+    const double longestStretch = 1.0 + (double)longestStretchFactor * (double)neutralStretch;
+    const double rateRatio = juce::jmax (1.0, hostRate.load() / fileRate.load());
+    const auto stretchedLongest = (int)std::ceil ((double)length * longestStretch) + 1;
+    const auto shapedLongest = (int)std::ceil ((double)stretchedLongest * rateRatio) + 1;
+
+    sectionStorage.reserve (shapedLongest);
+    stretchStorage.reserve (shapedLongest);
+
+    if (currentPair == nullptr)
+        currentPair = std::make_unique<ConvolverPair>();
+    currentPair->left.reserve (headSize.load(), tailSize.load(), shapedLongest);
+    currentPair->right.reserve (headSize.load(), tailSize.load(), shapedLongest);
 }
 
-std::unique_ptr<ConvolverEngine::ConvolverPair>
-ConvolverEngine::buildPair (const juce::AudioBuffer<float>& response) const
+void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
 {
-    auto pair = std::make_unique<ConvolverPair>();
+    // The pair is initialised again in place, keeping its storage and threads: the audio thread
+    // must have left it first, since a reset request would otherwise reach it during the init.
+    livePair.store (nullptr);
+    waitUntilAudioHasLeft();
+
+    if (currentPair == nullptr)
+        currentPair = std::make_unique<ConvolverPair>();
+
     const int channels = juce::jmin (response.getNumChannels(), numChannels.load());
     const int length = channels > 0 ? response.getNumSamples() : 0;
     const float* left = channels > 0 ? response.getReadPointer (0) : nullptr;
@@ -214,12 +258,22 @@ ConvolverEngine::buildPair (const juce::AudioBuffer<float>& response) const
     const int head = headSize.load();
     const int tail = tailSize.load();
     const auto phases = (unsigned)juce::jmax (1, tail / head);
+    const auto slot = staggerSlot;
     const auto phaseOf = [&] (unsigned channel)
-    { return head * (int)((staggerStride * staggerSlot + channel) % phases); };
+    { return head * (int)((staggerStride * slot + channel) % phases); };
 
-    (void)pair->left.init (head, tail, left, length, phaseOf (0));
-    (void)pair->right.init (head, tail, right, length, phaseOf (1));
-    return pair;
+    (void)currentPair->left.init (head, tail, left, length, phaseOf (0));
+    (void)currentPair->right.init (head, tail, right, length, phaseOf (1));
+    livePair.store (currentPair.get());
+
+    if (keepShaped.load())
+        keptShape.makeCopyOf (response);
+    else if (keptShape.getNumSamples() > 0)
+        keptShape.setSize (0, 0);
+
+    // The reshaping work is done: its pages go back to the system until the next rebuild.
+    sectionStorage.discard();
+    stretchStorage.discard();
 }
 
 //==============================================================================
@@ -236,28 +290,40 @@ bool ConvolverEngine::loadImpulseResponse (const void* data, std::size_t sizeByt
 
     withdrawFromAudio();
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (data != nullptr && sizeBytes > 0)
-        reader.reset (formatManager.createReaderFor (
-            std::make_unique<juce::MemoryInputStream> (data, sizeBytes, false)));
+    // Every engine that loads these bytes with this level shares one loaded response.
+    const auto key = SharedResponses::makeKey (data, sizeBytes, normaliseGain, fadeInSamples);
+    auto response = data != nullptr && sizeBytes > 0 ? SharedResponses::find (key) : nullptr;
 
-    const auto length = reader != nullptr ? reader->lengthInSamples : 0;
-    if (reader == nullptr || length > std::numeric_limits<int>::max() || reader->numChannels < 1)
+    if (response == nullptr)
     {
-        releaseBuilding();
-        return false;
-    }
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        if (data != nullptr && sizeBytes > 0)
+            reader.reset (formatManager.createReaderFor (
+                std::make_unique<juce::MemoryInputStream> (data, sizeBytes, false)));
 
-    juce::AudioBuffer<float> decoded ((int)reader->numChannels, (int)length);
-    decoded.clear();
-    reader->read (&decoded, 0, (int)length, 0, true, true);
+        const auto length = reader != nullptr ? reader->lengthInSamples : 0;
+        if (reader == nullptr || length > std::numeric_limits<int>::max() || reader->numChannels < 1)
+        {
+            releaseBuilding();
+            return false;
+        }
+
+        // Channels past the second are not used: only the first two are decoded.
+        const int channels = juce::jmin (2, (int)reader->numChannels);
+        auto decoded = std::make_shared<LoadedResponse> (channels, (int)length, reader->sampleRate);
+        auto& samples = decoded->getSamplesToWrite();
+        reader->read (&samples, 0, (int)length, 0, true, true);
+        applyLevelAndFadeIn (samples, channels, normaliseGain, fadeInSamples);
+        response = SharedResponses::publish (key, std::move (decoded));
+    }
 
     const auto settings = makeLoadSettings (reverse, invertPolarity, irFilterOn, irFilterMode, gain, stretch,
                                             trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
                                             fadeOutCurve, irFilterCutoff, irFilterQ);
 
-    return prepareWhileBuilding (decoded, reader->sampleRate, fadeInSamples, applySettings, sampleRate,
-                                 blockSize, normaliseGain, settings);
+    const int channels = response->getSamples().getNumChannels();
+    return prepareWhileBuilding (std::move (response), channels, applySettings, sampleRate, blockSize,
+                                 settings);
 }
 
 bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
@@ -277,13 +343,21 @@ bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& de
                                             trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
                                             fadeOutCurve, irFilterCutoff, irFilterQ);
 
-    return prepareWhileBuilding (decoded, fileSampleRate, fadeInSamples, applySettings, sampleRate, blockSize,
-                                 normaliseGain, settings);
+    const int channels = juce::jmin (2, decoded.getNumChannels());
+    const int length = decoded.getNumSamples();
+    auto response = std::make_shared<LoadedResponse> (channels, length, fileSampleRate);
+    auto& samples = response->getSamplesToWrite();
+    for (int c = 0; c < channels; ++c)
+        samples.copyFrom (c, 0, decoded, c, 0, length);
+    applyLevelAndFadeIn (samples, channels, normaliseGain, fadeInSamples);
+
+    return prepareWhileBuilding (std::move (response), channels, applySettings, sampleRate, blockSize,
+                                 settings);
 }
 
-bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
-                                            int fadeInSamples, bool applySettings, double sampleRate,
-                                            double blockSize, float normaliseGain, const Settings& settings)
+bool ConvolverEngine::prepareWhileBuilding (std::shared_ptr<const LoadedResponse> response, int channels,
+                                            bool applySettings, double sampleRate, double blockSize,
+                                            const Settings& settings)
 {
     // A rebuild still waiting for the building flag would work on the old response and settings.
     if (jobRunning.load())
@@ -309,37 +383,11 @@ bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& deco
     switchState.store (steady);
     resetRequested.store (false);
 
-    const int channels = juce::jmin (2, decoded.getNumChannels());
-    const int length = decoded.getNumSamples();
     numChannels.store (channels);
     hostRate.store (sampleRate);
-    fileRate.store (fileSampleRate);
-
-    loadedResponse.setSize (juce::jmax (1, channels), length);
-    loadedResponse.clear();
-    for (int c = 0; c < channels; ++c)
-        loadedResponse.copyFrom (c, 0, decoded, c, 0, length);
-
-    if (normaliseGain > 0.0f)
-    {
-        loadedResponse.applyGain (normaliseGain);
-    }
-    else if (channels > 0)
-    {
-        double level = 1.0 / euclideanNorm (loadedResponse.getReadPointer (0), length);
-        if (channels > 1)
-            level = juce::jmin (level, 1.0 / euclideanNorm (loadedResponse.getReadPointer (1), length));
-        loadedResponse.applyGain (
-            juce::jlimit (minimumNormalisingGain, maximumNormalisingGain, (float)level));
-    }
-
-    if (fadeInSamples > 0)
-        for (int c = 0; c < channels; ++c)
-        {
-            auto* samples = loadedResponse.getWritePointer (c);
-            for (int i = 0; i < juce::jmin (fadeInSamples, length); ++i)
-                samples[i] *= (float)i / (float)fadeInSamples;
-        }
+    fileRate.store (response->getSampleRate());
+    loaded = std::move (response);
+    reserveStorage();
 
     if (applySettings)
     {
@@ -347,8 +395,13 @@ bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& deco
         return reshape (JobCaller::preparation);
     }
 
-    resampleToHost (loadedResponse, shaped, fileSampleRate, sampleRate, JobCaller::preparation);
-    installPair (buildPair (shaped));
+    const auto& samples = loaded->getSamples();
+    auto copy = sectionStorage.view (samples.getNumChannels(), samples.getNumSamples());
+    for (int c = 0; c < copy.getNumChannels(); ++c)
+        copy.copyFrom (c, 0, samples, c, 0, samples.getNumSamples());
+    juce::AudioBuffer<float> shaped;
+    resampleToHost (copy, stretchStorage, shaped, fileRate.load(), sampleRate, JobCaller::preparation);
+    rebuildPair (shaped);
 
     ready.store (true);
     prepared.store (true);
@@ -358,7 +411,7 @@ bool ConvolverEngine::prepareWhileBuilding (const juce::AudioBuffer<float>& deco
 }
 
 //==============================================================================
-bool ConvolverEngine::resampleToHost (const juce::AudioBuffer<float>& source,
+bool ConvolverEngine::resampleToHost (juce::AudioBuffer<float>& source, MappedChannels& spare,
                                       juce::AudioBuffer<float>& destination, double fromRate, double toRate,
                                       JobCaller caller)
 {
@@ -367,13 +420,14 @@ bool ConvolverEngine::resampleToHost (const juce::AudioBuffer<float>& source,
 
     if (std::abs (fromRate - toRate) < sameRateTolerance)
     {
-        destination.makeCopyOf (source);
+        // The source is the response at the host rate already: the destination refers to it.
+        destination = juce::AudioBuffer<float> (source.getArrayOfWritePointers(), channels, length);
         return true;
     }
 
     const double ratio = fromRate / toRate;
     const auto outputLength = (int)std::ceil ((double)length / ratio);
-    destination.setSize (channels, outputLength);
+    destination = spare.view (channels, outputLength);
     destination.clear();
 
     static const float silence = 0.0f;
@@ -419,7 +473,11 @@ bool ConvolverEngine::reshape (JobCaller caller)
     {
         ready.store (true);
         if (holding)
+        {
+            sectionStorage.discard();
+            stretchStorage.discard();
             releaseBuilding();
+        }
         return false;
     };
 
@@ -448,7 +506,11 @@ bool ConvolverEngine::reshape (JobCaller caller)
     if (shouldGiveUp (caller))
         return giveUp();
 
-    const int length = loadedResponse.getNumSamples();
+    if (loaded == nullptr)
+        return giveUp();
+
+    const auto& loadedSamples = loaded->getSamples();
+    const int length = loadedSamples.getNumSamples();
     const int channels = numChannels.load();
     if (length == 0 || channels == 0)
         return giveUp();
@@ -474,11 +536,13 @@ bool ConvolverEngine::reshape (JobCaller caller)
     if (count < 1)
         count = length > shortestWidenedSection ? shortestWidenedSection : 1;
 
-    juce::AudioBuffer<float> section (channels, count);
+    // The work buffers refer to storage sized at preparation: the section and, after the stretch,
+    // the response at the host rate in one block, the stretched section in the other.
+    auto section = sectionStorage.view (channels, count);
     section.clear();
     const int copied = juce::jmax (0, juce::jmin (count, length - first));
     for (int c = 0; c < channels; ++c)
-        section.copyFrom (c, 0, loadedResponse, c, first, copied);
+        section.copyFrom (c, 0, loadedSamples, c, first, copied);
 
     if (shouldGiveUp (caller))
         return giveUp();
@@ -504,6 +568,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
     // Stretch. Limited to 0 .. 1 so that the length stays positive (1 gives half the length).
     const float stretch = juce::jlimit (0.0f, 1.0f, s.stretch);
     juce::AudioBuffer<float> stretched;
+    MappedChannels* spare = &stretchStorage;
     if (stretch != neutralStretch)
     {
         const float factor = stretch > neutralStretch
@@ -511,8 +576,9 @@ bool ConvolverEngine::reshape (JobCaller caller)
                                  : 1.0f + longestStretchFactor * (neutralStretch - stretch);
         const double speed = 1.0 / (double)factor;
         const int stretchedLength = juce::jmax (1, (int)std::ceil ((double)count / speed));
-        stretched.setSize (channels, stretchedLength);
+        stretched = stretchStorage.view (channels, stretchedLength);
         stretched.clear();
+        spare = &sectionStorage;
 
         for (int c = 0; c < juce::jmin (2, channels); ++c)
         {
@@ -545,7 +611,8 @@ bool ConvolverEngine::reshape (JobCaller caller)
     }
     else
     {
-        stretched.makeCopyOf (section);
+        // Unstretched, the section itself goes on (it is not used again).
+        stretched = sectionStorage.view (channels, count);
     }
 
     if (shouldGiveUp (caller))
@@ -559,7 +626,8 @@ bool ConvolverEngine::reshape (JobCaller caller)
     if (shouldGiveUp (caller))
         return giveUp();
 
-    if (!resampleToHost (stretched, shaped, fileRate.load(), hostRate.load(), caller))
+    juce::AudioBuffer<float> shaped;
+    if (!resampleToHost (stretched, *spare, shaped, fileRate.load(), hostRate.load(), caller))
         return giveUp();
 
     if (s.gain != 1.0f)
@@ -615,7 +683,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
     if (shouldGiveUp (caller))
         return giveUp();
 
-    installPair (buildPair (shaped));
+    rebuildPair (shaped);
 
     ready.store (true);
     prepared.store (true);
@@ -772,8 +840,10 @@ void ConvolverEngine::unload()
     livePair.store (nullptr);
     waitUntilAudioHasLeft();
     currentPair.reset();
-    shaped.setSize (2, 1);
-    shaped.clear();
+    keptShape.setSize (2, 1);
+    keptShape.clear();
+    sectionStorage.release();
+    stretchStorage.release();
 
     releaseBuilding();
     sendChangeMessage();

@@ -4,6 +4,8 @@
 #include "framework/dsp/ConvolverEngineThread.h"
 #include "framework/dsp/FadeRamp.h"
 #include "framework/dsp/FadeSettings.h"
+#include "framework/dsp/MappedChannels.h"
+#include "framework/dsp/SharedResponses.h"
 #include "framework/dsp/StateVariableFilter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,16 +23,38 @@ namespace zarnik
     convolution that the audio thread runs, reshaped on request and switched in without a click.
 
     Loading decodes the file (WAV, AIFF, FLAC or Ogg Vorbis), sets the level (a given gain, or
-    normalisation of the response's Euclidean norm), resamples it to the host rate and builds a pair
-    of zarnik::Convolver objects, one per channel, with a head partition from the host block size and
-    a tail block from setTailBlockSize(). Each engine of the process takes the next stagger slot at
+    normalisation of the response's Euclidean norm), resamples it to the host rate and initialises a
+    pair of zarnik::Convolver objects, one per channel, with a head partition from the host block size
+    and a tail block from setTailBlockSize(). Each engine of the process takes the next stagger slot at
     construction; slot s gives channel c a block phase of (3s + c) head blocks, so that the two
     channels of an engine and the engines created next to it (which a host's audio thread runs one
-    after another) do their block work in different calls. setParameters() stores the shaping settings (trim,
-    pre-filter, stretch, reverse, fades, gain, polarity, response filter) and arms a rebuild
-    countdown counted in audio samples; when it runs out, process() fades the path out over 25 ms,
-    keeps it silent while the engine's own thread ("ConvolverEngineParameters") builds a new pair
-    from the reshaped response, and fades it back in over 25 ms.
+    after another) do their block work in different calls.
+    setParameters() stores the shaping settings (trim, pre-filter, stretch, reverse, fades, gain,
+    polarity, response filter) and arms a rebuild countdown counted in audio samples; when it runs
+    out, process() fades the path out over 25 ms, keeps it silent while the engine's own thread
+    ("ConvolverEngineParameters") initialises the pair again with the reshaped response, and fades
+    it back in over 25 ms.
+
+    Memory (per engine, for a response of L samples at the host rate, head H, tail block T):
+    - The loaded response (file rate, one or two channels, 4 bytes a sample) is shared by every
+      engine in the process that loaded the same file with the same level (zarnik::SharedResponses)
+      and freed with the last of them.
+    - Each channel's convolver: about 16 bytes per response sample, half for the response spectra
+      and half for the ring of input spectra (the head and first-tail stages cover the first 2T
+      samples, the tail stage the rest); plus blocks of a few T samples (result rings, the tail
+      blocks) and the transforms' tables, about half a megabyte. A mono response convolves both
+      channels and costs the same. So a stereo 13 s response at 48 kHz holds about 20 MB; stretched
+      4.5 times (the longest "Pitch"), about 90 MB.
+    - A build works in two blocks sized at preparation for the longest response the settings can
+      make (8 times the loaded response, at the host rate). They are mappings of address space:
+      resident only while a build writes them (at most two copies of the new response), handed back
+      to the system when it ends.
+    - Nothing else of the response stays: the shaped response is copied for getShapedResponse() only
+      when asked (setKeepsShapedResponse).
+    Storage is reused: a rebuild initialises the same pair of convolvers again (their threads and
+    their storage stay; the tail spectra grow and shrink within what preparation set aside for the
+    longest response), and every block of 128 KB or more lives in a mapping of its own, so
+    rebuilds neither grow the heap nor leave it fragmented.
 
     Threads and hand-over:
     - process() runs on the audio thread. It allocates nothing, takes no lock and never waits except
@@ -188,12 +212,24 @@ public:
     double getFileRate() const noexcept { return fileRate.load(); }
     Settings getSettings() const;
 
-    /** The response at the host rate as last given to the convolvers; read it only while no
-        build runs (tests, diagnostics). */
-    const juce::AudioBuffer<float>& getShapedResponse() const noexcept { return shaped; }
+    /** Whether builds keep a copy of the response they give to the convolvers, for
+        getShapedResponse(). Off by default: the convolvers hold the response in their own form,
+        and a second copy would double what an engine holds. Any thread; applies from the next
+        build on. */
+    void setKeepsShapedResponse (bool keep) noexcept { keepShaped.store (keep); }
 
-    /** The loaded response at the file rate after level and fade-in; same caveat. */
-    const juce::AudioBuffer<float>& getLoadedResponse() const noexcept { return loadedResponse; }
+    /** The response at the host rate as last given to the convolvers, when builds keep it
+        (setKeepsShapedResponse), otherwise empty; read it only while no build runs (tests,
+        diagnostics). */
+    const juce::AudioBuffer<float>& getShapedResponse() const noexcept { return keptShape; }
+
+    /** The loaded response at the file rate after level and fade-in (empty before the first load);
+        same caveat. */
+    const juce::AudioBuffer<float>& getLoadedResponse() const noexcept
+    {
+        static const juce::AudioBuffer<float> none;
+        return loaded != nullptr ? loaded->getSamples() : none;
+    }
 
 protected:
     /** Hands the reshaping job to the engine thread. Called by process() on the audio thread with
@@ -226,14 +262,15 @@ private:
     bool shouldGiveUp (JobCaller caller) const noexcept;
     void waitUntilAudioHasLeft() const noexcept;
     void withdrawFromAudio() noexcept;
-    void installPair (std::unique_ptr<ConvolverPair> pair);
-    std::unique_ptr<ConvolverPair> buildPair (const juce::AudioBuffer<float>& response) const;
-    bool prepareWhileBuilding (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
-                               int fadeInSamples, bool applySettings, double sampleRate, double blockSize,
-                               float normaliseGain, const Settings& settings);
+    void reserveStorage();
+    void rebuildPair (const juce::AudioBuffer<float>& response);
+    bool prepareWhileBuilding (std::shared_ptr<const LoadedResponse> response, int channels,
+                               bool applySettings, double sampleRate, double blockSize,
+                               const Settings& settings);
     bool reshape (JobCaller caller);
-    bool resampleToHost (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
-                         double fromRate, double toRate, JobCaller caller);
+    bool resampleToHost (juce::AudioBuffer<float>& source, MappedChannels& spare,
+                         juce::AudioBuffer<float>& destination, double fromRate, double toRate,
+                         JobCaller caller);
     void storeSettings (const Settings& settings);
     void armCountdown (float stretch) noexcept;
     void stepSwitch() noexcept;
@@ -268,13 +305,18 @@ private:
     std::atomic<int> numChannels{ 0 };
     std::atomic<int> headSize{ 256 };
     std::atomic<int> tailSize{ 512 };
-    juce::AudioBuffer<float> loadedResponse;
-    juce::AudioBuffer<float> shaped;
+    std::shared_ptr<const LoadedResponse> loaded;
+    /** Work storage of the reshaping job, sized by each preparation for the longest response the
+        settings can make and given back to the system after each build. */
+    MappedChannels sectionStorage, stretchStorage;
+    std::atomic<bool> keepShaped{ false };
+    juce::AudioBuffer<float> keptShape;
     juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolators[2];
     StateVariableFilter responseFilterA, responseFilterB, preFilter;
 
-    // The pair in use; replaced only by whoever holds the building flag, never on the audio thread.
+    // The pair in use, made by the first preparation and initialised again by every build; touched
+    // only by whoever holds the building flag, never on the audio thread.
     std::unique_ptr<ConvolverPair> currentPair;
 
     // Stored settings, written by setParameters() and read once by each rebuild.

@@ -87,12 +87,6 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
             waitForStageJob ((int)i);
 
     ready = false;
-    headStage.clear();
-    firstTailStages.clear();
-    tailStage.clear();
-    for (auto* buffer :
-         { &futureOutput, &stageOutput, &tailCollect, &tailFilling, &tailPlaying, &backgroundBlock })
-        buffer->release();
     futureMask = futurePosition = 0;
     tailFill = playPosition = stepSize = blockPhase = 0;
     tailResetPending = false;
@@ -102,7 +96,18 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
     while (length > 0 && std::abs (response[length - 1]) < SingleConvolver::silenceThreshold)
         --length;
     if (length <= 0)
+    {
+        headStage.clear();
+        firstTailStages.clear();
+        tailStage.clear();
+        for (auto* buffer :
+             { &futureOutput, &stageOutput, &tailCollect, &tailFilling, &tailPlaying, &backgroundBlock })
+            buffer->release();
         return true;
+    }
+
+    // From here on every stage and buffer that the new response needs is initialised again (the
+    // stages and buffers keep their storage where the sizes allow); the others are freed.
 
     responseLength = length;
     headSize = nextPowerOfTwo (std::max (1, newHeadSize));
@@ -113,29 +118,36 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
     headStage.init (head.partitionSize, response, std::min (head.end, length), false);
 
     int largestStage = 0;
+    std::size_t stagesUsed = 0;
     for (std::size_t i = 1; i < segments.size(); ++i)
     {
         const auto& segment = segments[i];
         if (segment.start >= length)
             break;
 
-        auto stage = std::make_unique<FirstTailStage>();
-        stage->blockSize = segment.partitionSize;
-        stage->offset = segment.start;
-        stage->isJob = segment.isJob;
-        stage->convolver.init (segment.partitionSize, response + segment.start,
-                               std::min (segment.end, length) - segment.start, false);
-        if (stage->isJob)
+        if (stagesUsed == firstTailStages.size())
+            firstTailStages.push_back (std::make_unique<FirstTailStage>());
+        auto& stage = *firstTailStages[stagesUsed++];
+        stage.blockSize = segment.partitionSize;
+        stage.offset = segment.start;
+        stage.isJob = segment.isJob;
+        stage.resetPending = false;
+        stage.convolver.init (segment.partitionSize, response + segment.start,
+                              std::min (segment.end, length) - segment.start, false);
+        if (stage.isJob)
         {
-            stage->jobInput.resize ((std::size_t)segment.partitionSize);
-            stage->jobOutput.resize ((std::size_t)segment.partitionSize);
+            // Zeroed: the first collection after init() finds no job result yet.
+            stage.jobInput.resize ((std::size_t)segment.partitionSize);
+            stage.jobOutput.resize ((std::size_t)segment.partitionSize);
         }
         else
         {
+            stage.jobInput.release();
+            stage.jobOutput.release();
             largestStage = std::max (largestStage, segment.partitionSize);
         }
-        firstTailStages.push_back (std::move (stage));
     }
+    firstTailStages.resize (stagesUsed);
 
     const int tailStart = 2 * tailSize;
     if (length > tailStart)
@@ -144,6 +156,13 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
         tailFilling.resize ((std::size_t)tailSize);
         tailPlaying.resize ((std::size_t)tailSize);
         backgroundBlock.resize ((std::size_t)tailSize);
+    }
+    else
+    {
+        tailStage.clear();
+        tailFilling.release();
+        tailPlaying.release();
+        backgroundBlock.release();
     }
 
     if (!firstTailStages.empty())
@@ -154,18 +173,34 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
         stageOutput.resize ((std::size_t)largestStage);
         stepSize = firstTailStages.front()->blockSize;
     }
-    else if (!tailPlaying.isEmpty())
+    else
     {
-        stepSize = tailSize;
+        futureOutput.release();
+        stageOutput.release();
+        if (!tailPlaying.isEmpty())
+            stepSize = tailSize;
     }
 
     if (stepSize > 0)
         tailCollect.resize ((std::size_t)tailSize);
+    else
+        tailCollect.release();
 
     blockPhase = ((newBlockPhase % tailSize) + tailSize) % tailSize;
     tailFill = playPosition = blockPhase;
     ready = true;
     return true;
+}
+
+void DoubleConvolver::reserve (int newHeadSize, int newTailSize, int length)
+{
+    // A job of the current response may be running on the tail stage's spectra.
+    waitForTailJob();
+
+    const int head = nextPowerOfTwo (std::max (1, newHeadSize));
+    const int tail = std::max (nextPowerOfTwo (std::max (1, newTailSize)), 2 * head);
+    if (length > 2 * tail)
+        tailStage.reserve (tail, length - 2 * tail);
 }
 
 std::vector<int> DoubleConvolver::getFirstTailPartitionSizes() const

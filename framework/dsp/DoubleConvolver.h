@@ -44,10 +44,15 @@ namespace zarnik
     zarnik::Convolver runs them on its own thread. The hooks are called from process(), reset()
     and init().
 
-    Threading: init() allocates (not on the audio thread). process() and reset() allocate nothing
-    and take no lock of their own; the only blocking points are the waits for jobs at block
-    boundaries. process(), reset() and init() must not overlap; the owner keeps them apart (reset()
-    may overlap running jobs).
+    Storage: a new init() reuses what the last one allocated where the sizes allow (stages with
+    their job blocks, rings and blocks keep their storage when the head and tail sizes stay; the
+    tail stage's spectra grow or shrink in place within what reserve() set aside), so rebuilding the
+    same convolver with another response does not churn the process's memory.
+
+    Threading: init() and reserve() allocate (not on the audio thread). process() and reset()
+    allocate nothing and take no lock of their own; the only blocking points are the waits for jobs
+    at block boundaries. process(), reset() and init() must not overlap; the owner keeps them apart
+    (reset() may overlap running jobs).
 */
 class DoubleConvolver
 {
@@ -61,6 +66,11 @@ public:
         tailSize is raised to at least twice headSize. blockPhase (taken modulo the tail size)
         shifts every block boundary, see above. Always returns true. Allocates. */
     bool init (int headSize, int tailSize, const float* response, int length, int blockPhase = 0);
+
+    /** Sets aside storage for responses of up to length samples with these head and tail sizes
+        (rounded as by init()), so that later inits up to that length keep their storage. Reserves
+        address space only; waits for a running tail job first. Allocates. */
+    void reserve (int headSize, int tailSize, int length);
 
     /** Convolves length samples; input and output must be different arrays. Overwrites output.
         Does nothing while not ready. Audio thread; waits for the tail job at tail-block boundaries. */

@@ -81,6 +81,14 @@ bool SingleConvolver::init (int newPartitionSize, const float* response, int len
     return true;
 }
 
+void SingleConvolver::reserve (int newPartitionSize, int length)
+{
+    const auto b = (std::size_t)nextPowerOfTwo (std::max (1, newPartitionSize));
+    const auto partitions = ((std::size_t)std::max (0, length) + b - 1) / b;
+    inputSpectra.reserve (2 * b * partitions);
+    responseSpectra.reserve (2 * b * partitions);
+}
+
 void SingleConvolver::sumOlderProducts() noexcept
 {
     // Partition by partition over whole spectra: four long sequential streams per product, which

@@ -20,8 +20,12 @@ namespace zarnik
     two transforms of 2B plus one spectrum product, and a completed block P - 1 more products (fewer
     in the first P blocks after init() or reset(), while the ring holds fewer blocks).
 
-    Threading: one thread at a time. init() and clear() allocate and must not overlap process() or
-    reset(); process() and reset() allocate nothing and take no lock. The owner keeps the calls apart.
+    Storage: init() keeps the storage of an earlier init() when the sizes allow (see zarnik::Buffer);
+    reserve() sizes the two spectrum arrays once for the longest response to come.
+
+    Threading: one thread at a time. init(), reserve() and clear() allocate and must not overlap
+    process() or reset(); process() and reset() allocate nothing and take no lock. The owner keeps the
+    calls apart.
 */
 class SingleConvolver
 {
@@ -37,6 +41,11 @@ public:
         silenceThreshold are dropped first; a response that is then empty leaves the convolver as it
         was. Replaces any earlier response. Always returns true. Allocates. */
     bool init (int partitionSize, const float* response, int length, bool trimSilence);
+
+    /** Makes room in the spectrum arrays for a response of up to length samples in partitions of
+        partitionSize (rounded as by init()), so that later inits up to that length keep their
+        storage. Reserves address space only. Allocates. */
+    void reserve (int partitionSize, int length);
 
     /** Convolves length samples of input into output (overwriting it; output may equal input).
         Does nothing while not ready or when length < 1. Audio thread; real-time safe. */

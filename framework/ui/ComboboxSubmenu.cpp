@@ -170,8 +170,10 @@ void ComboboxSubmenu::setPreset (const juce::String& path, bool textOnly, bool r
 
     if (path == initPresetText)
     {
+        // The built-in Init is no file of the menu: no item may stand for it, or saving and
+        // deleting would act on a preset the user never chose.
         showPreset (initPresetText);
-        setCurrentIndex (1);
+        setCurrentIndex (0);
     }
     else
     {
@@ -196,24 +198,43 @@ void ComboboxSubmenu::nextPreset()
     int index = juce::jmax (currentIndex, 0) + 1;
     if (index >= nextItemId)
         index = 1;
-    setCurrentIndex (index);
-
-    setPreset (pathForIndex (currentIndex), false, true);
-    sendChangeMessage();
+    selectItem (index, pathForIndex (index));
 }
 
 void ComboboxSubmenu::previousPreset()
 {
-    if (currentIndex == 1 || currentIndex - 1 < 0)
-        setCurrentIndex (nextItemId - 1);
-    else
-        setCurrentIndex (currentIndex - 1);
+    const int index = currentIndex == 1 || currentIndex - 1 < 0 ? nextItemId - 1 : currentIndex - 1;
+    selectItem (index, pathForIndex (index));
+}
 
-    setPreset (pathForIndex (currentIndex), false, true);
+void ComboboxSubmenu::selectItem (int index, const juce::String& chosenPath)
+{
+    const auto previousPath = getCurrentPresetPath();
+    const auto previousText = label.getText();
+
+    setCurrentIndex (index);
+    rebuildMenu (false);
+
+    // The item was numbered by the previous scan. When its file has gone since, the same number
+    // now names another preset: the choice is dropped, the preset that was current stays current
+    // (under its new number), and no change message asks the listener to load anything.
+    if (chosenPath.isNotEmpty() && !presetPaths.contains (chosenPath))
+    {
+        setCurrentIndex (1 + presetPaths.indexOf (previousPath));
+        showPreset (previousText);
+        return;
+    }
+
+    setPreset (chosenPath, false, false);
     sendChangeMessage();
 }
 
 void ComboboxSubmenu::menuResult (int result)
+{
+    menuResult (result, presetPaths);
+}
+
+void ComboboxSubmenu::menuResult (int result, const juce::StringArray& shownPaths)
 {
     if (result == 0)
         return;
@@ -225,9 +246,7 @@ void ComboboxSubmenu::menuResult (int result)
         return;
     }
 
-    setCurrentIndex (result);
-    setPreset (pathForIndex (result), false, true);
-    sendChangeMessage();
+    selectItem (result, result > 0 && result <= shownPaths.size() ? shownPaths[result - 1] : juce::String());
 }
 
 void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)
@@ -237,13 +256,14 @@ void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (maximumMenuColumns)
                              .withStandardItemHeight (menuItemHeight);
-    menu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (menuFinished, this));
+    // The paths go with the menu: a rescan while it is open must not change what an item stands for.
+    menu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (menuFinished, this, presetPaths));
 }
 
-void ComboboxSubmenu::menuFinished (int result, ComboboxSubmenu* selector)
+void ComboboxSubmenu::menuFinished (int result, ComboboxSubmenu* selector, juce::StringArray shownPaths)
 {
     if (selector != nullptr)
-        selector->menuResult (result);
+        selector->menuResult (result, shownPaths);
 }
 
 void ComboboxSubmenu::resized()

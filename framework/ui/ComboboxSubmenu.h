@@ -61,22 +61,24 @@ public:
         @param textOnly     show path itself as the label's text and change nothing else
         @param rebuildFirst rescan the folder before looking the path up
         An existing file becomes the current preset (none when it lies outside the menu); a missing
-        one only shows its name. "Init" marks the first item as current. Sends no change message. */
+        one only shows its name. "Init", the built-in preset, shows "Init" and makes no item
+        current. Sends no change message. */
     void setPreset (const juce::String& path, bool textOnly, bool rebuildFirst);
 
     /** The full path of the current preset, or an empty string when none is current. */
     juce::String getCurrentPresetPath() const;
 
-    /** Rescans the folder and steps to the next preset, from the last one to the first; shows it and
-        sends a change message. */
+    /** Steps to the next preset, from the last one to the first, and rescans the folder; shows it
+        and sends a change message. When the rescan no longer finds the file stepped to, the
+        preset that was current stays current and shown, and no change message is sent. */
     void nextPreset();
 
-    /** Rescans the folder and steps to the previous preset, from the first one to the last; shows
-        it and sends a change message. */
+    /** Steps to the previous preset, from the first one to the last, like nextPreset. */
     void previousPreset();
 
     /** Handles the result of the menu: 0 (dismissed) does nothing; openFolderItemId shows the presets
-        folder; any other id makes that item current, shows it and sends a change message. */
+        folder; any other id makes that item current, shows it and sends a change message, unless
+        its file has gone, which nextPreset describes. */
     void menuResult (int result);
 
     /** The menu as it will be shown. */
@@ -103,7 +105,9 @@ public:
     static juce::String toLocalPath (const juce::String& path);
 
 private:
-    static void menuFinished (int result, ComboboxSubmenu* selector);
+    static void menuFinished (int result, ComboboxSubmenu* selector, juce::StringArray shownPaths);
+    void menuResult (int result, const juce::StringArray& shownPaths);
+    void selectItem (int index, const juce::String& chosenPath);
     void addFolder (const juce::File& folder, juce::PopupMenu& target, juce::StringArray& openFolders);
     void addPresetFiles (const juce::File& folder, juce::PopupMenu& target);
     void setCurrentIndex (int index);

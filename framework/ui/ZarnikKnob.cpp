@@ -510,6 +510,11 @@ void ZarnikKnob::openValueEditor()
     constexpr int maximumEditTextLength = 12;
     const bool existed = valueEditor != nullptr;
 
+    // A fade-out still running has hidden the editor but left it at its old opacity, where it
+    // would not fade in again; finished at once, it leaves the editor transparent.
+    if (existed)
+        valueEditor->animator.cancelAllAnimations (true);
+
     if (existed && !(valueEditor->getAlpha() > valueEditor->targetAlpha))
         valueEditor->fadeIn();
 

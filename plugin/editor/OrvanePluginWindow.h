@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/GlobalSettings.h"
+#include "framework/core/SharedData.h"
 #include "framework/ui/AboutWindow.h"
 #include "framework/ui/ComboboxSubmenu.h"
 #include "framework/ui/Lines.h"
@@ -130,6 +131,10 @@ public:
     bool shownTripSync = false;
     zarnik::ZarnikButton monoEnableSwitch, stereoEnableSwitch, resonateEnableSwitch, softClipSwitch;
 
+    /** The shared pictures the top bar and the controls were last built from: one whole set, taken
+        when the building starts, so that a rendering finishing meanwhile cannot mix two sets. */
+    std::shared_ptr<const SharedData::PictureSet> pictures;
+
     std::array<LabelBackground, 4> sectionBackgrounds;
     SeparatorVertical verticalSeparator;
     SeparatorHorizontal horizontalSeparator;
@@ -202,7 +207,8 @@ private:
     static void unlockKnob (zarnik::ZarnikKnob& knob);
     static void unlockSwitch (zarnik::ZarnikButton& button);
     void setTailBlockSize (int size);
-    void setArtwork (float newBrightness, float newContrast);
+    /** `chosenSettings`: the OrvaneProcessorEditor::WindowSetting flags of the values the user chose. */
+    void setArtwork (float newBrightness, float newContrast, int chosenSettings);
     void setWindowScale (double scale);
     void toggleLeftHandedMouse();
     void toggleOpenGL();

@@ -91,13 +91,13 @@ void OrvanePluginWindow::attachKnob (zarnik::ZarnikKnob& knob, juce::AudioProces
 {
     knobs.add (&knob);
     addAndMakeVisible (knob);
-    knob.attach (parameter, audioProcessor.sharedData->images[static_cast<size_t> (slot)], frameCount, x, y);
+    knob.attach (parameter, (*pictures)[static_cast<size_t> (slot)], frameCount, x, y);
 }
 
 void OrvanePluginWindow::setUpSwitch (zarnik::ZarnikButton& button, juce::AudioProcessorParameter* parameter,
                                       int offSlot, int onSlot, int x, int y)
 {
-    const auto& images = audioProcessor.sharedData->images;
+    const auto& images = *pictures;
     switches.add (&button);
     addAndMakeVisible (button);
     button.setup (parameter, images[static_cast<size_t> (offSlot)], images[static_cast<size_t> (onSlot)], x,
@@ -175,6 +175,8 @@ void OrvanePluginWindow::colourPositionCaptions (bool force)
 void OrvanePluginWindow::initUI()
 {
     auto& p = audioProcessor;
+    if (pictures == nullptr)
+        pictures = p.sharedData->images.current();
 
     // 1. Grooves and the gong photograph.
     addAndMakeVisible (verticalSeparator);
@@ -195,7 +197,7 @@ void OrvanePluginWindow::initUI()
     driveLamp.getValueLabel().setVisible (false);
     driveLamp.bubbleParent = nullptr;
     driveLamp.setEnabled (false);
-    driveLamp.attach (nullptr, p.sharedData->images[SharedData::drive], lampFrames, driveKnob.getX() + 35,
+    driveLamp.attach (nullptr, (*pictures)[SharedData::drive], lampFrames, driveKnob.getX() + 35,
                       driveKnob.getY() - 34);
     driveLamp.scaleDivisor = pictureScale;
     driveLamp.setKnobPosition (driveLamp.getX(), driveLamp.getY(), 0, driveLamp.labelX, driveLamp.labelGap);

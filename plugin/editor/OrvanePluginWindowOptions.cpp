@@ -36,6 +36,18 @@ constexpr int overlayDotsMs = 350;
 
 constexpr const char* makerWebPage = "https://www.zentrova.com";
 
+/** A menu action that runs `action` on the window only while the window exists: the menu calls a
+    chosen item's action later, from the message queue, when the window may already be closed. */
+template <typename Action>
+std::function<void()> whileOpen (OrvanePluginWindow* window, Action action)
+{
+    return [safeWindow = juce::Component::SafePointer<OrvanePluginWindow> (window), action]
+    {
+        if (auto* w = safeWindow.getComponent())
+            action (*w);
+    };
+}
+
 juce::String artworkStepText (float value)
 {
     const auto percent = juce::roundToInt (value * 100.0f);
@@ -53,54 +65,76 @@ void OrvanePluginWindow::initMorePopupMenu()
     settings.loadGlobalSettings (true);
 
     juce::PopupMenu tailMenu;
-    tailMenu.addItem ("Auto", true, p.tailBlockSize == 0, [this] { setTailBlockSize (0); });
+    tailMenu.addItem ("Auto", true, p.tailBlockSize == 0,
+                      whileOpen (this, [] (OrvanePluginWindow& w) { w.setTailBlockSize (0); }));
     tailMenu.addSeparator();
     for (const auto size : tailBlockSizes)
         tailMenu.addItem (juce::String (size), true, p.tailBlockSize == size,
-                          [this, size] { setTailBlockSize (size); });
+                          whileOpen (this, [size] (OrvanePluginWindow& w) { w.setTailBlockSize (size); }));
     moreMenu.addSubMenu ("Tail Block Size", tailMenu);
 
     moreMenu.addItem ("Case Sound", true, p.caseSound,
-                      [this]
-                      {
-                          audioProcessor.caseSound = !audioProcessor.caseSound;
-                          OrvaneProcessorEditor::writeWindowSettings (audioProcessor);
-                      });
+                      whileOpen (this,
+                                 [] (OrvanePluginWindow& w)
+                                 {
+                                     w.audioProcessor.caseSound = !w.audioProcessor.caseSound;
+                                     OrvaneProcessorEditor::writeWindowSettings (
+                                         w.audioProcessor, OrvaneProcessorEditor::caseSoundSetting);
+                                 }));
     moreMenu.addSeparator();
 
     juce::PopupMenu clipboardMenu;
-    clipboardMenu.addItem ("Copy Settings", [this] { audioProcessor.copyStateToClipboard(); });
-    clipboardMenu.addItem ("Paste Settings", [this] { audioProcessor.pasteStateFromClipboard(); });
+    clipboardMenu.addItem ("Copy Settings", whileOpen (this, [] (OrvanePluginWindow& w)
+                                                       { w.audioProcessor.copyStateToClipboard(); }));
+    clipboardMenu.addItem ("Paste Settings", whileOpen (this, [] (OrvanePluginWindow& w)
+                                                        { w.audioProcessor.pasteStateFromClipboard(); }));
     moreMenu.addSubMenu ("Clipboard", clipboardMenu);
     moreMenu.addSeparator();
 
     const auto notificationsOn = settings.getGlobalBool (GlobalSettings::notificationsEnabledKey, true);
     moreMenu.addItem ("Show Notifications", true, notificationsOn,
-                      [this, notificationsOn]
-                      {
-                          settings.setGlobalInt (GlobalSettings::notificationsEnabledKey,
-                                                 notificationsOn ? 0 : 1, false);
-                          settings.saveGlobalSettings();
-                      });
-    moreMenu.addItem ("Left-Handed Mouse", true, p.leftHandedMouse, [this] { toggleLeftHandedMouse(); });
+                      whileOpen (this,
+                                 [notificationsOn] (OrvanePluginWindow& w)
+                                 {
+                                     w.settings.setGlobalInt (GlobalSettings::notificationsEnabledKey,
+                                                              notificationsOn ? 0 : 1, false);
+                                     w.settings.saveGlobalSettings();
+                                 }));
+    moreMenu.addItem ("Left-Handed Mouse", true, p.leftHandedMouse,
+                      whileOpen (this, [] (OrvanePluginWindow& w) { w.toggleLeftHandedMouse(); }));
     moreMenu.addSeparator();
 
     p.useOpenGL = settings.getGlobalBool (GlobalSettings::accelerateGuiKey, false);
-    moreMenu.addItem ("OpenGL Drawing", true, p.useOpenGL, [this] { toggleOpenGL(); });
+    moreMenu.addItem ("OpenGL Drawing", true, p.useOpenGL,
+                      whileOpen (this, [] (OrvanePluginWindow& w) { w.toggleOpenGL(); }));
 
     juce::PopupMenu brightnessMenu, contrastMenu;
     for (const auto step : artworkSteps)
     {
         brightnessMenu.addItem (artworkStepText (step), true, p.brightness == step,
-                                [this, step] { setArtwork (step, audioProcessor.contrast); });
+                                whileOpen (this,
+                                           [step] (OrvanePluginWindow& w) {
+                                               w.setArtwork (step, w.audioProcessor.contrast,
+                                                             OrvaneProcessorEditor::brightnessSetting);
+                                           }));
         contrastMenu.addItem (artworkStepText (step), true, p.contrast == step,
-                              [this, step] { setArtwork (audioProcessor.brightness, step); });
+                              whileOpen (this,
+                                         [step] (OrvanePluginWindow& w) {
+                                             w.setArtwork (w.audioProcessor.brightness, step,
+                                                           OrvaneProcessorEditor::contrastSetting);
+                                         }));
     }
     juce::PopupMenu graphicsMenu;
     graphicsMenu.addSubMenu ("Brightness", brightnessMenu);
     graphicsMenu.addSubMenu ("Contrast", contrastMenu);
     graphicsMenu.addSeparator();
-    graphicsMenu.addItem ("Reset", [this] { setArtwork (0.0f, 0.0f); });
+    graphicsMenu.addItem ("Reset", whileOpen (this,
+                                              [] (OrvanePluginWindow& w)
+                                              {
+                                                  w.setArtwork (0.0f, 0.0f,
+                                                                OrvaneProcessorEditor::brightnessSetting |
+                                                                    OrvaneProcessorEditor::contrastSetting);
+                                              }));
     moreMenu.addSubMenu ("Graphics", graphicsMenu);
 
     const auto scale = p.windowScale;
@@ -111,13 +145,15 @@ void OrvanePluginWindow::initMorePopupMenu()
     for (size_t i = 0; i < std::size (windowSizes); ++i)
     {
         const auto& size = windowSizes[i];
-        sizeMenu.addItem (size.text, true, sizeTicks[i], [this, &size] { setWindowScale (size.scale); });
+        sizeMenu.addItem (
+            size.text, true, sizeTicks[i],
+            whileOpen (this, [&size] (OrvanePluginWindow& w) { w.setWindowScale (size.scale); }));
     }
     moreMenu.addSubMenu ("Window Size", sizeMenu);
     moreMenu.addSeparator();
 
     moreMenu.addItem ("Visit Website", [] { juce::URL (makerWebPage).launchInDefaultBrowser(); });
-    moreMenu.addItem ("About", [this] { aboutWindow.show (1); });
+    moreMenu.addItem ("About", whileOpen (this, [] (OrvanePluginWindow& w) { w.aboutWindow.show (1); }));
 }
 
 void OrvanePluginWindow::showMoreMenu()
@@ -141,7 +177,7 @@ void OrvanePluginWindow::setTailBlockSize (int size)
     // Each load takes its engine out of the audio path before touching it.
     p.loadImpulseResponses (0);
 
-    OrvaneProcessorEditor::writeWindowSettings (p);
+    OrvaneProcessorEditor::writeWindowSettings (p, OrvaneProcessorEditor::tailBlockSizeSetting);
 }
 
 void OrvanePluginWindow::toggleLeftHandedMouse()
@@ -170,11 +206,13 @@ void OrvanePluginWindow::toggleOpenGL()
         openGLContext.detach();
 }
 
-void OrvanePluginWindow::setArtwork (float newBrightness, float newContrast)
+void OrvanePluginWindow::setArtwork (float newBrightness, float newContrast, int chosenSettings)
 {
+    // The chosen value is written even when this instance had it already: another instance may
+    // have written a different one since.
     audioProcessor.brightness = newBrightness;
     audioProcessor.contrast = newContrast;
-    OrvaneProcessorEditor::writeWindowSettings (audioProcessor);
+    OrvaneProcessorEditor::writeWindowSettings (audioProcessor, chosenSettings);
     updateGraphics();
 }
 
@@ -187,7 +225,7 @@ void OrvanePluginWindow::setWindowScale (double scale)
             if (size.scale == scale)
                 editor->setSize (size.width, size.height); // its resized() stores the scale it gets
 
-    OrvaneProcessorEditor::writeWindowSettings (audioProcessor);
+    OrvaneProcessorEditor::writeWindowSettings (audioProcessor, OrvaneProcessorEditor::sizeSetting);
 }
 
 void OrvanePluginWindow::updateGraphics()

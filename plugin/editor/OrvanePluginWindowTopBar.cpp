@@ -122,9 +122,10 @@ void OrvanePluginWindow::initTopBar()
     knobs.clear();
     switches.clear();
 
-    // 2.
+    // 2. The set of pictures this building (and initUI after it) uses.
+    pictures = audioProcessor.sharedData->images.current();
     addAndMakeVisible (background);
-    background.setImage (audioProcessor.sharedData->images[SharedData::background]);
+    background.setImage ((*pictures)[SharedData::background]);
     background.setBounds (0, 0, getWidth(), getHeight());
     background.setInterceptsMouseClicks (false, false);
 
@@ -257,7 +258,9 @@ void OrvanePluginWindow::saveDialogFinished (const juce::File& chosen)
     if (path.isEmpty())
         return;
 
-    const auto result = audioProcessor.savePresetFile (chosen);
+    // The user chose this file in the dialog, wherever it lies.
+    const auto result =
+        audioProcessor.savePresetFile (chosen, OrvaneAudioProcessor::PresetDestination::chosenByUser);
     if (result.wasOk())
     {
         presetSelector.setPreset (path, false, true);
@@ -272,10 +275,12 @@ void OrvanePluginWindow::saveDialogFinished (const juce::File& chosen)
 
 void OrvanePluginWindow::deletePreset()
 {
+    // Without a current preset file (the built-in Init, or a preset outside the menu) there is
+    // nothing to delete, and no question.
     const auto currentPath = presetSelector.getCurrentPresetPath();
-    const auto name = juce::File::isAbsolutePath (currentPath)
-                          ? juce::File (currentPath).getFileNameWithoutExtension()
-                          : currentPath;
+    if (!juce::File::isAbsolutePath (currentPath))
+        return;
+    const auto name = juce::File (currentPath).getFileNameWithoutExtension();
 
     // The question box may outlive the window (the host can close the editor while it is open).
     juce::NativeMessageBox::showOkCancelBox (

@@ -71,6 +71,7 @@ void OrvaneProcessorEditor::paint (juce::Graphics& g)
 
 void OrvaneProcessorEditor::timerCallback()
 {
+    int chosenSettings = 0;
     if (getTimerInterval() == resetDelayMs)
     {
         audioProcessor.windowScale = 1.0;
@@ -78,22 +79,53 @@ void OrvaneProcessorEditor::timerCallback()
         resized();
         repaint();
         pluginWindow->repaint();
+        chosenSettings = sizeSetting; // the user asked for this size, whatever the file holds
     }
 
-    writeWindowSettings (audioProcessor);
+    writeWindowSettings (audioProcessor, chosenSettings);
     stopTimer();
 }
 
-void OrvaneProcessorEditor::writeWindowSettings (OrvaneAudioProcessor& processor)
+void OrvaneProcessorEditor::writeWindowSettings (OrvaneAudioProcessor& processor, int chosenSettings)
 {
     using zarnik::GlobalSettings;
+    auto& saved = processor.savedWindowSettings;
+    const OrvaneAudioProcessor::WindowSettings current{
+        juce::jlimit (minimumScale, maximumScale, processor.windowScale), processor.brightness,
+        processor.contrast, processor.caseSound, processor.tailBlockSize
+    };
+
+    // Scales that give the same frame width are the same window size: reopening the frame at a
+    // stored 1.25 gives 791 / 633, which is no choice of the user's.
+    const auto sameSize = [] (double a, double b)
+    { return juce::roundToInt (a * designWidth) == juce::roundToInt (b * designWidth); };
+
+    const auto chosen = [chosenSettings] (WindowSetting setting) { return (chosenSettings & setting) != 0; };
+    const bool sizeChanged = chosen (sizeSetting) || !sameSize (current.windowScale, saved.windowScale);
+    const bool brightnessChanged = chosen (brightnessSetting) || current.brightness != saved.brightness;
+    const bool contrastChanged = chosen (contrastSetting) || current.contrast != saved.contrast;
+    const bool caseSoundChanged = chosen (caseSoundSetting) || current.caseSound != saved.caseSound;
+    const bool tailBlockSizeChanged =
+        chosen (tailBlockSizeSetting) || current.tailBlockSize != saved.tailBlockSize;
+
+    if (!sizeChanged && !brightnessChanged && !contrastChanged && !caseSoundChanged && !tailBlockSizeChanged)
+        return;
+
+    // Only this instance's changes go into the file as it is now: other instances write it too, and
+    // the settings they changed meanwhile stay theirs.
     auto& store = processor.settings;
     store.loadProductSettings (true);
-    store.setDouble (GlobalSettings::windowSizeKey,
-                     juce::jlimit (minimumScale, maximumScale, processor.windowScale), false);
-    store.setDouble (GlobalSettings::brightnessKey, static_cast<double> (processor.brightness), false);
-    store.setDouble (GlobalSettings::contrastKey, static_cast<double> (processor.contrast), false);
-    store.setInt (GlobalSettings::caseSoundKey, processor.caseSound ? 1 : 0, false);
-    store.setInt (GlobalSettings::tailBlockSizeKey, processor.tailBlockSize, false);
-    store.saveProductSettings();
+    if (sizeChanged)
+        store.setDouble (GlobalSettings::windowSizeKey, current.windowScale, false);
+    if (brightnessChanged)
+        store.setDouble (GlobalSettings::brightnessKey, static_cast<double> (current.brightness), false);
+    if (contrastChanged)
+        store.setDouble (GlobalSettings::contrastKey, static_cast<double> (current.contrast), false);
+    if (caseSoundChanged)
+        store.setInt (GlobalSettings::caseSoundKey, current.caseSound ? 1 : 0, false);
+    if (tailBlockSizeChanged)
+        store.setInt (GlobalSettings::tailBlockSizeKey, current.tailBlockSize, false);
+
+    if (store.saveProductSettings())
+        saved = current;
 }

@@ -30,9 +30,23 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The window settings, as flags for writeWindowSettings. */
+    enum WindowSetting
+    {
+        sizeSetting = 1,          // "WindowSize"
+        brightnessSetting = 2,    // "Brightness"
+        contrastSetting = 4,      // "Contrast"
+        caseSoundSetting = 8,     // "CaseSound"
+        tailBlockSizeSetting = 16 // "TailBlockSize"
+    };
+
     /** Writes the window settings ("WindowSize", "Brightness", "Contrast", "CaseSound",
-        "TailBlockSize") into the product settings file, reloaded first, and saves it once. */
-    static void writeWindowSettings (OrvaneAudioProcessor& processor);
+        "TailBlockSize") that this instance has changed since it last read or wrote them, and those
+        the user has just chosen (`chosenSettings`, WindowSetting flags), into the product settings
+        file as it is now (reloaded first), and saves it once. Settings another instance wrote
+        meanwhile stay as they are unless this one changed them too. Nothing is written when
+        nothing changed. Message thread. */
+    static void writeWindowSettings (OrvaneAudioProcessor& processor, int chosenSettings = 0);
 
     OrvanePluginWindow& getPluginWindow() noexcept { return *pluginWindow; }
 

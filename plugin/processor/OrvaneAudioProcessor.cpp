@@ -39,19 +39,25 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
     createParameters();
     loadInitPreset();
     notifications.check();
+
+    // The workers live as long as the processor, so that the audio thread only has to wake them.
+    thread1.startThread();
+    thread2.startThread();
 }
 
 OrvaneAudioProcessor::~OrvaneAudioProcessor()
 {
-    // The workers touch the engines, the parameters and the shared responses: they go first.
-    waitForWorkers();
+    // The workers touch the engines, the parameters and the shared responses: they go first. Each
+    // finishes the job it is running (one load or one settings push) and drops any it was asked for.
+    thread1.stop (-1);
+    thread2.stop (-1);
 }
 
 void OrvaneAudioProcessor::waitForWorkers()
 {
-    // Each worker does one short job per start, so waiting for it to end is bounded by that job.
-    thread1.stopThread (-1);
-    thread2.stopThread (-1);
+    // Each job is one load or one settings push, so the wait is bounded by that job.
+    thread1.waitUntilIdle (-1);
+    thread2.waitUntilIdle (-1);
 }
 
 //==============================================================================
@@ -178,6 +184,7 @@ void OrvaneAudioProcessor::createParameters()
     dry = addFloat ("Dry", Kind::gainDb, 0.5f, 0.0f, 4.0f);
     bypass = addSwitch ("Bypass", true, "off", "on");
     pitch = addPitch();
+    pathEnables = { monoEnable, stereoEnable, resonateEnable };
 }
 
 zarnik::ZarnikParameterFloat* OrvaneAudioProcessor::addFloat (const char* name, zarnik::ParameterKind kind,
@@ -199,6 +206,12 @@ zarnik::ZarnikParameterBool* OrvaneAudioProcessor::addSwitch (const char* name, 
         [this] (juce::String n, float v) { onParameterChanged (n, v); },
         juce::StringArray{ offLabel, onLabel });
     auto* raw = parameter.get();
+
+    // The smoother starts at the switch's state, not at the ramp's generic start value: a switch
+    // that nothing sets before processing (an Init preset that applies nothing) must still gain 1
+    // or 0, not 0.01.
+    raw->valueRamp.current = raw->valueRamp.target = raw->getValue();
+
     addParameter (parameter.release());
     return raw;
 }
@@ -267,6 +280,8 @@ void OrvaneAudioProcessor::loadGlobalSettings()
     tailBlockSize = settings.getInt (zarnik::GlobalSettings::tailBlockSizeKey, maximumTailBlockSize);
     if (tailBlockSize > 0)
         tailBlockSize = juce::jlimit (minimumTailBlockSize, maximumTailBlockSize, tailBlockSize);
+
+    savedWindowSettings = { windowScale, brightness, contrast, caseSound, tailBlockSize };
 
     // The pictures are shared by every instance: non-zero values re-render them all, here.
     if (brightness != 0.0f || contrast != 0.0f)
@@ -447,8 +462,17 @@ void OrvaneAudioProcessor::applyParameters() noexcept
     pathGains[1].setTarget (stereo->value.load());
     pathGains[2].setTarget (resonate->value.load());
 
-    engineSettingsPending.store (true);
-    startEngineSettingsPush();
+    // The engines reshape only for "Pitch" and "Pillow"; the push runs on thread2, woken without a
+    // lock. Each push reads the values current when it runs, and a change that arrives meanwhile
+    // differs from what was seen here and asks for another push.
+    const auto pitchIndex = getPitchIndex();
+    const auto pillowOn = pillow->isOn() ? 1 : 0;
+    if (pitchIndex != pushedPitchIndex || pillowOn != pushedPillow)
+    {
+        pushedPitchIndex = pitchIndex;
+        pushedPillow = pillowOn;
+        thread2.requestRun();
+    }
 
     const auto m = juce::jlimit (0.0f, 1.0f, modulation->getValue());
     for (size_t i = 0; i < vibratos.size(); ++i)
@@ -478,14 +502,6 @@ void OrvaneAudioProcessor::applyParameters() noexcept
 
     updatePictureIndex();
     setBypassed (!bypass->isOn());
-}
-
-void OrvaneAudioProcessor::startEngineSettingsPush() noexcept
-{
-    // Starting a thread is the one blocking step allowed here, and only while the worker is idle.
-    // A change that arrives while it runs stays pending and is handed over by a later start.
-    if (engineSettingsPending.load() && !thread2.isThreadRunning())
-        thread2.startThread();
 }
 
 void OrvaneAudioProcessor::triggerCaseHit (int slap, double jitter, float gain, float extraRate) noexcept

@@ -15,6 +15,7 @@
 #include "framework/dsp/FadeRamp.h"
 #include "framework/dsp/Lfo.h"
 #include "framework/dsp/NoiseGenerator.h"
+#include "framework/dsp/PageMemory.h"
 #include "framework/dsp/SmoothLfo.h"
 #include "framework/dsp/Vibrato.h"
 #include "framework/dsp/Waveshaper.h"
@@ -45,8 +46,9 @@
     processor has no editor of its own yet.
 
     Threading: processBlock runs on the audio thread and allocates nothing, takes no lock of ours and
-    never waits (it may start a worker thread when that worker is idle). prepareToPlay, reset, the
-    state operations and the constructor run on the host's threads while no block runs.
+    never waits; it wakes the two workers, which live as long as the processor, without a lock.
+    prepareToPlay, reset and the constructor run on the host's threads while no block runs; saving
+    the state may run at any time on another thread and never holds up the audio thread.
 */
 class OrvaneAudioProcessor : public ZarnikProcessor
 {
@@ -72,15 +74,17 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** The state element: one attribute per parameter, in host order, and "Version". Takes the
-        callback lock while it reads the parameters. Any thread but the audio thread. */
+    /** The state element: one attribute per parameter, in host order, and "Version". Reads the
+        parameters' atomic values and takes no lock, so it never holds up a block. Any thread but
+        the audio thread. */
     std::unique_ptr<juce::XmlElement> createStateXml();
 
     /** Applies a state element to the parameters, each inside a change gesture, with processing
         suspended and the callback lock held. A preset (isPreset) leaves "Bypass" and the locked
         parameters alone. Every value is made legal first: non-finite values give the default, the
-        rest are held inside 0..1. A null element or one with another tag changes nothing. */
-    void applyStateXml (const juce::XmlElement* xml, bool isPreset);
+        rest are held inside 0..1. A null element or one with another tag changes nothing. Returns
+        whether the element was applied. */
+    bool applyStateXml (const juce::XmlElement* xml, bool isPreset);
 
     /** Copies the state element, without preset path and locks, to the system clipboard as text. */
     void copyStateToClipboard();
@@ -94,17 +98,30 @@ public:
         changes nothing. Message thread. */
     void applyStateText (const juce::String& text);
 
-    /** Writes the state as a preset file. Only files inside the presets folder are written; the
-        result fails, with a text for the user, when the file cannot be written or read back.
+    /** Where savePresetFile may write. */
+    enum class PresetDestination
+    {
+        /** Only inside the presets folder: for names typed by the user or taken from a state. */
+        presetsFolder,
+        /** Wherever the file lies: the user chose it in the save dialog. */
+        chosenByUser
+    };
+
+    /** Writes the state as a preset file. With PresetDestination::presetsFolder a file outside the
+        presets folder is refused; with chosenByUser it is written where it lies. The result fails,
+        with a text for the user, when the file is refused or cannot be written or read back.
         Message thread. */
-    juce::Result savePresetFile (const juce::File& file);
+    juce::Result savePresetFile (const juce::File& file,
+                                 PresetDestination destination = PresetDestination::presetsFolder);
 
     /** Makes path the current preset and, when the file is a preset of this product, applies it
-        with "Bypass" and the locked parameters left alone. Anything else loads nothing, silently. */
-    void loadPresetFile (const juce::String& path);
+        with "Bypass" and the locked parameters left alone. Anything else loads nothing, silently.
+        Returns whether a preset was applied. */
+    bool loadPresetFile (const juce::String& path);
 
     /** Applies "Init.zvp" of the presets folder, when present, and makes its values the parameters'
-        defaults; otherwise sets every parameter to its default. Called by the constructor. */
+        defaults; otherwise, or when that file holds no preset of this product, sets every parameter
+        to its default. Called by the constructor. */
     void loadInitPreset();
 
     /** The preset file in the presets folder for a name typed by the user: path separators, ".."
@@ -132,6 +149,10 @@ public:
     static constexpr int minimumTailBlockSize = 32;
     /** Length of every parameter smoother. */
     static constexpr double parameterSmoothingSeconds = 0.01;
+
+    /** First member, so the last to go: when the last instance ends, the memory every instance
+        freed is handed back to the system. */
+    zarnik::ProcessMemoryUser processMemoryUser;
 
     // The parameters, owned by juce::AudioProcessor. Set once in the constructor, then constant.
     zarnik::ZarnikParameterFloat* drive = nullptr;
@@ -210,6 +231,19 @@ public:
     bool caseSound = true;
     /** Product setting "TailBlockSize" as read; values below 1 mean automatic (8192). */
     int tailBlockSize = maximumTailBlockSize;
+
+    /** The five window settings as this instance last read them from the product settings file or
+        wrote them there. Other instances write the same file, so a save writes only the settings
+        that differ from these: those this instance has changed since. Message thread. */
+    struct WindowSettings
+    {
+        double windowScale = 1.0;
+        float brightness = 0.0f;
+        float contrast = 0.0f;
+        bool caseSound = true;
+        int tailBlockSize = maximumTailBlockSize;
+    };
+    WindowSettings savedWindowSettings;
 
     /** Level of the input, which the window's drive lamp shows. */
     zarnik::EnvelopeFollower inputFollower;
@@ -296,7 +330,6 @@ private:
 
     // Audio thread.
     void applyParameters() noexcept;
-    void startEngineSettingsPush() noexcept;
     void readHostPosition() noexcept;
     void syncTripToTempo() noexcept;
     void processChain (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -310,13 +343,21 @@ private:
     void updateImpulseSet() noexcept;
     bool isActiveSetBusy() const noexcept;
     void convolvePaths (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    bool isPathSilent (size_t path, bool tripOn) const noexcept;
     void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void applySecondModulation (float* left, float* right, int numSamples) noexcept;
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
     void applySoftClip (float* left, float* right, int numSamples) noexcept;
 
-    /** A "Pitch" or "Pillow" change waits here until OrvaneThread2 is free to hand it over. */
-    std::atomic<bool> engineSettingsPending{ false };
+    /** "Pitch" (choice index) and "Pillow" as the last application saw them; a difference asks
+        OrvaneThread2 for a push. -1 before the first application. Audio thread. */
+    int pushedPitchIndex = -1;
+    int pushedPillow = -1;
+    /** The switches of the three paths ("Mono Enable", "Stereo Enable", "Resonate Enable"). */
+    std::array<zarnik::ZarnikParameterBool*, numPaths> pathEnables{};
+    /** Whether each path's engine ran in the last block; a path that starts again is reset first.
+        Audio thread. */
+    std::array<bool, numPaths> pathWasRunning{};
     /** The case-hit request counter the audio thread has served. */
     std::atomic<std::uint32_t> caseHitRequests{ 0 };
     std::uint32_t caseHitRequestsServed = 0;

@@ -89,7 +89,6 @@ void OrvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     if (parametersChanged.exchange (false))
         applyParameters();
-    startEngineSettingsPush();
 
     // A host may send more than it announced: the chain runs in slices of the prepared size.
     for (int start = 0; start < numSamples || (start == 0 && numSamples == 0); start += blockSize)
@@ -428,24 +427,49 @@ void OrvaneAudioProcessor::applyChains (float* left, float* right, int numSample
     }
 }
 
+bool OrvaneAudioProcessor::isPathSilent (size_t path, bool tripOn) const noexcept
+{
+    // Silent for the whole block: a smoother that stands at 0 with nothing to move it this block.
+    const auto& enable = *pathEnables[path];
+    const auto switchedOff = enable.valueRamp.current == 0.0f && enable.value.load() == 0.0f;
+    const auto& level = pathGains[path];
+    const auto turnedDown = !tripOn && level.current == 0.0f && level.target == 0.0f;
+    return switchedOff || turnedDown;
+}
+
 void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     const auto set = static_cast<size_t> (activeSet.load());
-    zarnik::ZarnikParameterBool* const enables[numPaths] = { monoEnable, stereoEnable, resonateEnable };
+    const auto tripOn = tripEnable->isOn();
 
-    // Every path is convolved whether or not it is switched on, so that a path switched on fades in
-    // with its convolved signal and a tail that followed the input all along.
+    // A silent path costs nothing: its engine is not run. One that comes back starts from a cleared
+    // history, so neither a stale tail nor its unconvolved input is heard, and fades in with its
+    // smoother.
+    std::array<bool, numPaths> running{};
     for (size_t k = 0; k < numPaths; ++k)
     {
+        running[k] = !isPathSilent (k, tripOn);
+        if (!running[k])
+        {
+            pathWasRunning[k] = false;
+            continue;
+        }
+
+        auto& engine = engines[k][set];
+        if (!pathWasRunning[k])
+        {
+            engine.resetConvolvers();
+            pathWasRunning[k] = true;
+        }
+
         if (numSamples > 0)
         {
             pathBuffers[k].copyFrom (0, 0, buffer, 0, 0, numSamples);
             pathBuffers[k].copyFrom (1, 0, buffer, 1, 0, numSamples);
         }
-        engines[k][set].process (pathBuffers[k], numSamples);
+        engine.process (pathBuffers[k], numSamples);
     }
 
-    const auto tripOn = tripEnable->isOn();
     const auto gain = static_cast<double> (pitchGain.load()) * static_cast<double> (pathSumLevel);
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -458,7 +482,13 @@ void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int 
             if (tripOn)
                 pathGains[k].setTarget (tripLfos[k].tick() * 0.5f + 0.5f);
 
-            const auto level = pathGains[k].getNext() * enables[k]->getNextSmoothedValue();
+            // A silent path holds its switch's smoother at 0, so that a switch turned on during
+            // the block fades in from 0 with the next block.
+            const auto g = pathGains[k].getNext();
+            if (!running[k])
+                continue;
+
+            const auto level = g * pathEnables[k]->getNextSmoothedValue();
             l += pathBuffers[k].getSample (0, i) * level;
             r += pathBuffers[k].getSample (1, i) * level;
         }

@@ -60,7 +60,7 @@ void OrvaneAudioProcessor::updateImpulseSet() noexcept
 
     case switchFadingOut:
     {
-        if (!setFadeOut.isFinished() || thread1.isThreadRunning() || isActiveSetBusy())
+        if (!setFadeOut.isFinished() || thread1.isBusy() || isActiveSetBusy())
             return;
 
         // Only flags here: the engines clear or replace their convolvers away from this thread.
@@ -73,13 +73,13 @@ void OrvaneAudioProcessor::updateImpulseSet() noexcept
         for (auto& path : engines)
             path[next].deactivate();
 
-        thread1.startThread();
+        thread1.requestRun();
         setSwitchState.store (switchLoading);
         return;
     }
 
     case switchLoading:
-        if (thread1.isThreadRunning() || isActiveSetBusy())
+        if (thread1.isBusy() || isActiveSetBusy())
             return;
         setFadeIn.reset();
         setSwitchState.store (switchFadingIn);
@@ -98,35 +98,33 @@ void OrvaneAudioProcessor::updateImpulseSet() noexcept
 
 //==============================================================================
 OrvaneThread1::OrvaneThread1 (OrvaneAudioProcessor& owner)
-    : juce::Thread ("OrvaneThread1")
+    : OrvaneWorkerThread ("OrvaneThread1")
     , processor (owner)
 {
 }
 
 OrvaneThread1::~OrvaneThread1()
 {
-    stopThread (-1);
+    stop (-1);
 }
 
-void OrvaneThread1::run()
+void OrvaneThread1::runWork()
 {
-    if (!threadShouldExit())
-        processor.loadImpulseResponses (processor.activeSet.load());
+    processor.loadImpulseResponses (processor.activeSet.load());
 }
 
 OrvaneThread2::OrvaneThread2 (OrvaneAudioProcessor& owner)
-    : juce::Thread ("OrvaneThread2")
+    : OrvaneWorkerThread ("OrvaneThread2")
     , processor (owner)
 {
 }
 
 OrvaneThread2::~OrvaneThread2()
 {
-    stopThread (-1);
+    stop (-1);
 }
 
-void OrvaneThread2::run()
+void OrvaneThread2::runWork()
 {
-    if (!threadShouldExit() && processor.engineSettingsPending.exchange (false))
-        processor.configureEngines (false);
+    processor.configureEngines (false);
 }

@@ -125,8 +125,8 @@ juce::String OrvaneAudioProcessor::getStateTag() const
 
 std::unique_ptr<juce::XmlElement> OrvaneAudioProcessor::createStateXml()
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
+    // No lock: every value is read from its parameter's atomic, and the callback lock, which the
+    // host wrappers hold around a block, must never hold up or silence audio while a host saves.
     auto xml = std::make_unique<juce::XmlElement> (getStateTag());
     for (auto* parameter : getParameters())
     {
@@ -139,11 +139,12 @@ std::unique_ptr<juce::XmlElement> OrvaneAudioProcessor::createStateXml()
     return xml;
 }
 
-void OrvaneAudioProcessor::applyStateXml (const juce::XmlElement* xml, bool isPreset)
+bool OrvaneAudioProcessor::applyStateXml (const juce::XmlElement* xml, bool isPreset)
 {
     suspendProcessing (true);
 
-    if (xml != nullptr && xml->hasTagName (getStateTag()))
+    const bool applies = xml != nullptr && xml->hasTagName (getStateTag());
+    if (applies)
     {
         const juce::ScopedLock lock (getCallbackLock());
 
@@ -167,6 +168,7 @@ void OrvaneAudioProcessor::applyStateXml (const juce::XmlElement* xml, bool isPr
     }
 
     suspendProcessing (false);
+    return applies;
 }
 
 void OrvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -229,12 +231,17 @@ juce::File OrvaneAudioProcessor::getPresetFileForName (const juce::String& name)
     return settings.getPresetsFolder().getChildFile (fileName + presetExtension);
 }
 
-juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file)
+juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file, PresetDestination destination)
 {
-    const auto folder = settings.getPresetsFolder();
-    if (!file.isAChildOf (folder) || file.getFullPathName().contains ("/../"))
-        return juce::Result::fail ("Presets can only be saved inside the presets folder:\n" +
-                                   folder.getFullPathName());
+    // A name that reached us from a text is confined to the presets folder; a file that the user
+    // picked in the save dialog is the user's decision.
+    if (destination == PresetDestination::presetsFolder)
+    {
+        const auto folder = settings.getPresetsFolder();
+        if (!file.isAChildOf (folder) || file.getFullPathName().contains ("/../"))
+            return juce::Result::fail ("Presets can only be saved inside the presets folder:\n" +
+                                       folder.getFullPathName());
+    }
 
     file.getParentDirectory().createDirectory();
 
@@ -248,22 +255,22 @@ juce::Result OrvaneAudioProcessor::savePresetFile (const juce::File& file)
     return juce::Result::ok();
 }
 
-void OrvaneAudioProcessor::loadPresetFile (const juce::String& path)
+bool OrvaneAudioProcessor::loadPresetFile (const juce::String& path)
 {
     currentPresetPath = path;
 
     if (!juce::File::isAbsolutePath (path))
-        return;
+        return false;
 
     const juce::File file (path);
     if (!file.existsAsFile() || file.getSize() > largestStateBytes)
-        return;
+        return false;
     if (!fileStartContains (file, presetLoadMarker))
-        return;
+        return false;
 
     juce::MemoryBlock content;
     if (!file.loadFileAsData (content))
-        return;
+        return false;
 
     // A byte-order mark may open a UTF-8 file; it is not part of the text.
     constexpr unsigned char utf8Mark[] = { 0xef, 0xbb, 0xbf };
@@ -276,7 +283,7 @@ void OrvaneAudioProcessor::loadPresetFile (const juce::String& path)
     }
 
     const auto xml = parseUtf8Xml (text, numBytes);
-    applyStateXml (xml.get(), true);
+    return applyStateXml (xml.get(), true);
 }
 
 void OrvaneAudioProcessor::loadInitPreset()
@@ -284,14 +291,14 @@ void OrvaneAudioProcessor::loadInitPreset()
     const auto file =
         settings.getPresetsFolder().getChildFile (juce::String (initPresetName) + presetExtension);
 
-    if (!file.existsAsFile())
+    // A file that holds no preset of ours (empty, unmarked, foreign, too large, not UTF-8) counts as
+    // none: the parameters get their defaults, and those stay the defaults.
+    if (!file.existsAsFile() || !loadPresetFile (file.getFullPathName()))
     {
         for (auto* parameter : getParameters())
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
         return;
     }
-
-    loadPresetFile (file.getFullPathName());
 
     // From now on a reset to default, or a state without a value, gives the Init preset's value.
     for (auto* parameter : getParameters())

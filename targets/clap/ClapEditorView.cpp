@@ -31,6 +31,7 @@ bool ClapEditorView::create (juce::AudioProcessor& processor)
     if (editor == nullptr)
         return false;
 
+    editor->setVisible (false); // until the host shows it
     editor->addComponentListener (this);
     return true;
 }
@@ -107,7 +108,7 @@ bool ClapEditorView::setParent (const clap_window_t& window)
         window.x11 == 0)
         return false;
 
-    editor->setVisible (true);
+    // The window is mapped only while the host has it shown (show and hide).
     editor->addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (window.x11)));
     return true;
 }

@@ -11,7 +11,8 @@ namespace orvane::clap
 
 /**
     The plug-in's editor as a CLAP gui: made on create, embedded into the host's X11 window on
-    set_parent, sized by the host or by its own resize corner, deleted on destroy.
+    set_parent, shown and hidden as the host says, sized by the host or by its own resize corner,
+    deleted on destroy.
 
     Only the embedded X11 form is offered (no floating window). When the user resizes the editor
     from inside, the host is asked to follow (request_resize of the host's gui extension, when
@@ -41,7 +42,7 @@ public:
     /** Changes a size the host proposes into the nearest one the editor accepts. */
     bool adjustSize (uint32_t& width, uint32_t& height) const;
     bool setSize (uint32_t width, uint32_t height);
-    /** Embeds the editor into the host's window. */
+    /** Embeds the editor into the host's window; it stays hidden until show. */
     bool setParent (const clap_window_t& window);
     bool show();
     bool hide();

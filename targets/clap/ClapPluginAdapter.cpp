@@ -145,7 +145,7 @@ struct ClapPluginAdapterCallbacks
         return stream != nullptr && ClapPluginAdapter::from (p).loadState (*stream);
     }
 
-    // latency, tail, posix-fd-support
+    // latency, tail, posix-fd-support, timer-support
     static uint32_t latencyGet (const clap_plugin_t* p)
     {
         return ClapPluginAdapter::from (p).getLatencySamples();
@@ -155,6 +155,11 @@ struct ClapPluginAdapterCallbacks
     {
         if (auto& bridge = ClapPluginAdapter::from (p).eventLoopBridge)
             bridge->onFd (fd);
+    }
+    static void onTimer (const clap_plugin_t* p, clap_id_t id)
+    {
+        if (auto& bridge = ClapPluginAdapter::from (p).eventLoopBridge)
+            bridge->onTimer (id);
     }
 
     // gui
@@ -238,6 +243,7 @@ struct ClapPluginAdapterCallbacks
     static constexpr clap_plugin_latency_t latency{ latencyGet };
     static constexpr clap_plugin_tail_t tail{ tailGet };
     static constexpr clap_plugin_posix_fd_support_t posixFdSupport{ onFd };
+    static constexpr clap_plugin_timer_support_t timerSupport{ onTimer };
     static constexpr clap_plugin_gui_t gui{
         guiIsApiSupported, guiGetPreferredApi, guiCreate,         guiDestroy,    guiSetScale,
         guiGetSize,        guiCanResize,       guiGetResizeHints, guiAdjustSize, guiSetSize,
@@ -342,6 +348,8 @@ bool ClapPluginAdapter::init()
     parameterMap = ClapParameterMap (*processor);
     for (auto* parameter : processor->getParameters())
         parameter->addListener (this);
+    numParameters = processor->getParameters().size();
+    hostChangedParameters = std::make_unique<std::atomic<bool>[]> (static_cast<size_t> (numParameters));
     processor->addListener (this);
 
     static constexpr PortConfig candidates[] = { { 0, "Stereo", 2, 2 },
@@ -553,8 +561,31 @@ void ClapPluginAdapter::applyHostParameterValue (const clap_event_param_value_t&
     const auto normalised = ClapParameterMap::toNormalisedValue (*entry, event.value);
     entry->parameter->setValue (normalised);
 
+    // JUCE's listener call takes the parameter's listener lock, and listeners may post messages:
+    // on the audio thread the change is only marked, and the listeners hear of it on the main thread.
+    const auto index = entry->parameter->getParameterIndex();
+    if (processing && juce::isPositiveAndBelow (index, numParameters))
+    {
+        hostChangedParameters[static_cast<size_t> (index)].store (true);
+        if (!hostChangesPending.exchange (true) && host->request_callback != nullptr)
+            host->request_callback (host);
+        return;
+    }
+
     const ScopedFlag fromHost (applyingHostChange);
     entry->parameter->sendValueChangedMessageToListeners (normalised);
+}
+
+void ClapPluginAdapter::notifyHostChanges()
+{
+    if (!hostChangesPending.exchange (false))
+        return;
+
+    const ScopedFlag fromHost (applyingHostChange);
+    const auto& parameters = processor->getParameters();
+    for (int i = 0; i < numParameters; ++i)
+        if (hostChangedParameters[static_cast<size_t> (i)].exchange (false))
+            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 }
 
 //==============================================================================
@@ -708,6 +739,8 @@ void ClapPluginAdapter::onMainThread()
 {
     jassert (isMainThread());
 
+    notifyHostChanges();
+
     if (latencyChanged.exchange (false))
     {
         // The latency may only change while inactive; an active plug-in asks for a restart.
@@ -743,7 +776,11 @@ const void* ClapPluginAdapter::getExtension (const char* id) const noexcept
         return &ClapPluginAdapterCallbacks::tail;
     if (is (kClapExtPosixFdSupport))
         return &ClapPluginAdapterCallbacks::posixFdSupport;
-    if (is (kClapExtGui) && processor != nullptr && processor->hasEditor())
+    if (is (kClapExtTimerSupport))
+        return &ClapPluginAdapterCallbacks::timerSupport;
+    // A window needs the host's loop to run JUCE's messages; without it, it would never draw.
+    if (is (kClapExtGui) && processor != nullptr && processor->hasEditor() && eventLoopBridge != nullptr &&
+        eventLoopBridge->isPumping())
         return &ClapPluginAdapterCallbacks::gui;
     return nullptr;
 }

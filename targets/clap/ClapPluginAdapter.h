@@ -21,8 +21,9 @@ namespace orvane::clap
     Presents a juce::AudioProcessor to a CLAP host as one plug-in instance.
 
     The adapter owns the processor and the clap_plugin table the host holds. It offers the audio-ports,
-    audio-ports-config, params, state, latency, tail, posix-fd-support and gui extensions (the editor
-    embedded in the host's X11 window).
+    audio-ports-config, params, state, latency, tail, posix-fd-support, timer-support and gui extensions
+    (the editor embedded in the host's X11 window; only offered when the host's posix-fd-support or
+    timer-support lets its loop run JUCE's messages).
 
     Threads follow CLAP's rules: creation, init, destroy, activate, deactivate, the parameter queries,
     state and port configuration run on the host's main thread, which also becomes JUCE's message
@@ -121,6 +122,8 @@ private:
     // process helpers
     void handleInputEvent (const clap_event_header_t& event) noexcept;
     void applyHostParameterValue (const clap_event_param_value_t& event) noexcept;
+    /** Tells the parameters' listeners of the host's changes marked by the audio thread. Main thread. */
+    void notifyHostChanges();
     void runSlice (const clap_process_t& block, uint32_t start, uint32_t end) noexcept;
     void sendOutputEvents (const clap_output_events_t* out) noexcept;
     bool pushOutputEvent (const clap_output_events_t& out, const ParameterChange& change) noexcept;
@@ -176,6 +179,12 @@ private:
     std::atomic<bool> processing{ false };
     std::atomic<bool> latencyChanged{ false };
     std::atomic<bool> parameterInfoChanged{ false };
+
+    /** Parameters the host changed on the audio thread whose listeners have not heard of it yet,
+        by parameter index; hostChangesPending is raised with the first of a batch. */
+    std::unique_ptr<std::atomic<bool>[]> hostChangedParameters;
+    int numParameters = 0;
+    std::atomic<bool> hostChangesPending{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapPluginAdapter)
 };

@@ -95,6 +95,7 @@ TEST (ConvolverEngine, LoadsFlacFromMemoryAtCommonRates)
         ASSERT_GT (file.getSize(), 0u);
 
         Engine engine;
+        engine.setKeepsShapedResponse (true);
         ChangeCounter changes (engine);
         ASSERT_TRUE (loadFile (engine, file, c.hostRate, 256));
         EXPECT_TRUE (engine.isPrepared());

@@ -88,10 +88,13 @@ inline zarnik::ConvolverEngine::Settings neutralSettings (float stretch = 0.5f)
     return settings;
 }
 
-/** An engine whose reshaping job waits until the test runs it, between two blocks. */
+/** An engine whose reshaping job waits until the test runs it, between two blocks. It keeps the
+    shaped response of every build for the tests to look at. */
 class InlineJobEngine final : public zarnik::ConvolverEngine
 {
 public:
+    InlineJobEngine() { setKeepsShapedResponse (true); }
+
     bool hasPendingJob() const noexcept { return pending; }
 
     /** Runs the job that process() started, if any. Call it outside process(). */

@@ -358,4 +358,55 @@ TEST_F (WindowOptionsTest, AboutShowsThePanel)
     EXPECT_TRUE (window().aboutWindow.isVisible());
 }
 
+TEST_F (WindowOptionsTest, AnItemChosenAsTheWindowClosesDoesNothing)
+{
+    // What an action could change: the processor's settings and both settings files.
+    const auto state = [this]
+    {
+        const auto& p = *processor;
+        return juce::StringArray{ juce::String (p.caseSound ? 1 : 0),
+                                  juce::String (p.tailBlockSize),
+                                  juce::String (p.brightness),
+                                  juce::String (p.contrast),
+                                  juce::String (p.windowScale),
+                                  juce::String (p.leftHandedMouse ? 1 : 0),
+                                  juce::String (p.useOpenGL ? 1 : 0),
+                                  productFile().toString(),
+                                  makerFile().toString() }
+            .joinIntoString ("\n");
+    };
+
+    const juce::StringArray paths[] = {
+        { "Tail Block Size", "512" },
+        { "Tail Block Size", "Auto" },
+        { "Case Sound" },
+        { "Clipboard", "Copy Settings" },
+        { "Show Notifications" },
+        { "Left-Handed Mouse" },
+        { "OpenGL Drawing" },
+        { "Graphics", "Brightness", "+10%" },
+        { "Graphics", "Contrast", "-25%" },
+        { "Graphics", "Reset" },
+        { "Window Size", "Large" },
+        { "About" },
+    };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.joinIntoString (" > "));
+        if (editor == nullptr)
+            openEditor();
+
+        // As the menu does once an item is chosen: the action waits in the message queue.
+        const auto action = item (path).action;
+        ASSERT_TRUE (action != nullptr);
+        const auto before = state();
+        juce::MessageManager::callAsync (action);
+
+        closeEditor();
+        orvane::test::dispatchMessagesFor (50);
+        EXPECT_EQ (state(), before);
+    }
+}
+
 } // namespace

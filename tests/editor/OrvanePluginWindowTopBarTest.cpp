@@ -302,6 +302,55 @@ TEST_F (TopBarTest, PreviousAndNextStepThroughThePresetsOnDiskWithWrapAround)
     }
 }
 
+TEST_F (TopBarTest, SteppingToAPresetDeletedOnDiskLoadsNothing)
+{
+    const auto a = makePreset ("a.zvp");
+    const auto b = makePreset ("b.zvp");
+    setFromHost (*processor->wet, 0.75f);
+    const auto c = makePreset ("c.zvp");
+    setFromHost (*processor->wet, 0.25f);
+
+    auto& w = window();
+    w.presetSelector.setPreset (a.getFullPathName(), false, true);
+    processor->currentPresetPath = a.getFullPathName();
+
+    ASSERT_TRUE (b.deleteFile());
+    click (w.nextButton);
+    orvane::test::dispatchMessagesFor (50);
+    EXPECT_EQ (w.presetSelector.getLabelText(), "a");
+    EXPECT_FLOAT_EQ (processor->wet->getValue(), 0.25f) << "nothing loaded";
+    EXPECT_EQ (processor->currentPresetPath, a.getFullPathName());
+    ASSERT_EQ (w.presetSelector.getCurrentPresetPath(), a.getFullPathName());
+
+    // The next step sees the folder as it is now.
+    click (w.nextButton);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return processor->currentPresetPath == c.getFullPathName(); }));
+    EXPECT_EQ (w.presetSelector.getLabelText(), "c");
+    EXPECT_FLOAT_EQ (processor->wet->getValue(), 0.75f);
+}
+
+TEST_F (TopBarTest, WithInitCurrentSaveAsksForANameAndDeleteDoesNothing)
+{
+    // No "Init.zvp": the built-in Init is current, while presets lie on disk.
+    const auto first = makePreset ("A.zvp");
+    makePreset ("B.zvp");
+    ASSERT_EQ (processor->currentPresetPath, "Init");
+    closeEditor();
+    openEditor();
+
+    auto& w = window();
+    EXPECT_EQ (w.presetSelector.getLabelText(), "Init");
+    EXPECT_EQ (w.presetSelector.getCurrentPresetPath(), "");
+    EXPECT_EQ (w.getSaveTarget().getFullPathName(),
+               presetsFolder().getChildFile (OrvanePluginWindow::userPresetsFolder).getFullPathName())
+        << "a new name, in the user folder";
+
+    click (w.deleteButton);
+    orvane::test::dispatchMessagesFor (200);
+    EXPECT_EQ (topModalComponent(), nullptr) << "nothing to delete, nothing asked";
+    EXPECT_TRUE (first.existsAsFile());
+}
+
 TEST_F (TopBarTest, SaveProposesTheCurrentUserPresetOrTheUserFolder)
 {
     const auto user = makePreset ("Mine.zvp");
@@ -352,9 +401,12 @@ TEST_F (TopBarTest, AChosenFileIsWrittenAndBecomesTheCurrentPreset)
     {
         const char* name;
         juce::File chosen;
+        bool listed; // in the selector's menu
     };
-    const Case cases[] = { { "new file", presetsFolder().getChildFile ("User/New.zvp") },
-                           { "overwritten file", existing } };
+    const Case cases[] = { { "new file", presetsFolder().getChildFile ("User/New.zvp"), true },
+                           { "overwritten file", existing, true },
+                           { "file outside the presets folder",
+                             store().getDataFolder().getChildFile ("Elsewhere.zvp"), false } };
 
     for (const auto& c : cases)
     {
@@ -366,8 +418,12 @@ TEST_F (TopBarTest, AChosenFileIsWrittenAndBecomesTheCurrentPreset)
         const auto xml = juce::parseXML (c.chosen);
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (c.chosen.loadFileAsString().contains (OrvaneAudioProcessor::presetLoadMarker));
-        EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), c.chosen.getFullPathName());
+        EXPECT_EQ (window().presetSelector.getLabelText(), c.chosen.getFileNameWithoutExtension());
+        EXPECT_EQ (window().presetSelector.getCurrentPresetPath(),
+                   c.listed ? c.chosen.getFullPathName() : juce::String());
         EXPECT_EQ (processor->currentPresetPath, c.chosen.getFullPathName());
+        orvane::test::dispatchMessagesFor (50);
+        EXPECT_EQ (topModalComponent(), nullptr) << "no error shown";
     }
 }
 
@@ -376,16 +432,17 @@ TEST_F (TopBarTest, ACancelledOrFailedSaveLeavesTheSelectorAlone)
     const auto current = makePreset ("Current.zvp");
     window().presetSelector.setPreset (current.getFullPathName(), false, true);
     processor->currentPresetPath = current.getFullPathName();
-    const auto outside = juce::File (store().getDataFolder().getChildFile ("Elsewhere.zvp"));
+    // A file cannot be made below a file.
+    const auto unwritable = current.getChildFile ("Below.zvp");
 
     // Cancelled: the dialog hands back no file.
     window().saveDialogFinished (juce::File());
     EXPECT_EQ (topModalComponent(), nullptr);
     EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), current.getFullPathName());
 
-    // Failed: the processor refuses files outside the presets folder, and its reason is shown.
-    window().saveDialogFinished (outside);
-    EXPECT_FALSE (outside.exists());
+    // Failed: the file cannot be written, and the processor's reason is shown.
+    window().saveDialogFinished (unwritable);
+    EXPECT_FALSE (unwritable.exists());
     EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), current.getFullPathName());
     EXPECT_EQ (processor->currentPresetPath, current.getFullPathName());
     ASSERT_TRUE (dispatchMessagesUntil ([] { return topModalComponent() != nullptr; }));

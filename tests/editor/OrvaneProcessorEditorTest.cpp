@@ -94,11 +94,12 @@ TEST_F (EditorTest, TheSettingsAreSavedAfterTheDelayNotBefore)
 
 TEST_F (EditorTest, ClosingBeforeTheDelayKeepsThePreviousSize)
 {
-    editor->timerCallback(); // the save of the opening: "WindowSize" 1
+    editor->setSize (791, 850);
+    editor->timerCallback(); // saved: "WindowSize" 791 / 633
     editor->setSize (474, 510);
     closeEditor();
     orvane::test::dispatchMessagesFor (50);
-    EXPECT_DOUBLE_EQ (storedWindowSize(), 1.0);
+    EXPECT_DOUBLE_EQ (storedWindowSize(), 791.0 / 633.0);
 }
 
 TEST_F (EditorTest, ADoubleClickOnTheCornerResetsTheScaleAndSavesSoon)
@@ -143,6 +144,7 @@ TEST_F (EditorTest, TheSaveWritesAllFiveWindowSettings)
     processor->contrast = -0.05f;
     processor->caseSound = false;
     processor->tailBlockSize = 512;
+    editor->setSize (791, 850);
     editor->timerCallback();
 
     zarnik::GlobalSettings reader ("Orvane", "Zentrova");
@@ -152,7 +154,48 @@ TEST_F (EditorTest, TheSaveWritesAllFiveWindowSettings)
                       static_cast<double> (-0.05f));
     EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::caseSoundKey, -1), 0);
     EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::tailBlockSizeKey, -1), 512);
-    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 1.0);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 791.0 / 633.0);
+}
+
+TEST_F (EditorTest, AnOpeningWindowKeepsTheSettingsAnotherInstanceChose)
+{
+    // An older instance, which read the settings file before this one changed it.
+    OrvaneAudioProcessor older;
+
+    processor->brightness = 0.2f;
+    processor->contrast = -0.1f;
+    processor->caseSound = false;
+    processor->tailBlockSize = 512;
+    editor->setSize (791, 850);
+    editor->timerCallback();
+
+    // The older instance opens its window; its save 1.5 s later writes nothing it did not change.
+    std::unique_ptr<OrvaneProcessorEditor> olderEditor (
+        static_cast<OrvaneProcessorEditor*> (older.createEditor()));
+    olderEditor->timerCallback();
+
+    zarnik::GlobalSettings reader ("Orvane", "Zentrova");
+    reader.loadProductSettings (true);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::brightnessKey, 0.0),
+                      static_cast<double> (0.2f));
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::contrastKey, 0.0),
+                      static_cast<double> (-0.1f));
+    EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::caseSoundKey, -1), 0);
+    EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::tailBlockSizeKey, -1), 512);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 791.0 / 633.0);
+
+    // What the older instance changes itself is merged into the file; the rest stays.
+    older.contrast = 0.25f;
+    olderEditor->setSize (474, 510);
+    olderEditor->timerCallback();
+    reader.loadProductSettings (true);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::contrastKey, 0.0),
+                      static_cast<double> (0.25f));
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 474.0 / 633.0);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::brightnessKey, 0.0),
+                      static_cast<double> (0.2f));
+    EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::caseSoundKey, -1), 0);
+    EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::tailBlockSizeKey, -1), 512);
 }
 
 } // namespace

@@ -242,6 +242,59 @@ TEST (OrvaneAudioProcessorChain, EachPathAloneGivesADelayedScaledCopy)
     }
 }
 
+TEST (OrvaneAudioProcessorChain, APathSwitchedBackOnStartsFromSilenceAndFadesIn)
+{
+    // A response that delays by a few samples: whatever the path outputs before the delay has
+    // passed can only come from input it heard before it was switched back on.
+    constexpr int delaySamples = 10;
+    juce::AudioBuffer<float> response (1, 64);
+    response.clear();
+    response.setSample (0, delaySamples, 1.0f);
+
+    OrvaneAudioProcessor processor;
+    set (processor.stereoEnable, 0.0f);
+    set (processor.resonateEnable, 0.0f);
+    set (processor.dry, 0.0f);
+    processor.prepareToPlay (rate, block);
+    ASSERT_TRUE (processor.engines[0][0].prepareImpulseResponse (
+        response, rate, 0, false, false, rate, block, 1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f,
+        false, false, 0, 20000.0f, 0.707f));
+
+    // DC throughout: the peak cuts pass it unchanged, so the path settles at the step times its level.
+    juce::AudioBuffer<float> input (2, 20 * block);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (input.getWritePointer (c), 0.5f, input.getNumSamples());
+    const auto settled = 0.98f * 0.25f * 0.5f;
+
+    const auto on = render (processor, input);
+    ASSERT_NEAR (on.getSample (0, on.getNumSamples() - 1), settled, 1.0e-3f);
+
+    set (processor.monoEnable, 0.0f); // fades out over 10 ms, then the path stands still
+    const auto off = render (processor, input);
+    for (int c = 0; c < 2; ++c)
+        for (int i = block * 2; i < off.getNumSamples(); ++i)
+            ASSERT_EQ (off.getSample (c, i), 0.0f) << "channel " << c << ", sample " << i;
+
+    set (processor.monoEnable, 1.0f);
+    const auto back = render (processor, input);
+
+    // Nothing of the input heard before: silence until the response's delay, then the input rising
+    // with the switch's 10 ms fade-in, then the settled level.
+    const auto fadeSamples = static_cast<int> (0.01 * rate);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < delaySamples; ++i)
+            ASSERT_NEAR (back.getSample (c, i), 0.0f, 1.0e-6f) << "channel " << c << ", sample " << i;
+        for (int i = delaySamples; i < back.getNumSamples(); ++i)
+        {
+            const auto fade =
+                juce::jmin (1.0f, static_cast<float> (i + 1) / static_cast<float> (fadeSamples));
+            ASSERT_NEAR (back.getSample (c, i), settled * fade, 1.0e-3f)
+                << "channel " << c << ", sample " << i;
+        }
+    }
+}
+
 TEST (OrvaneAudioProcessorChain, TripFollowsTheHostTempo)
 {
     struct Case

@@ -1,5 +1,6 @@
 // Real-time safety of the processor itself: once loads, reshapes and fades have ended, processBlock
-// neither allocates nor takes a lock, whatever stages are switched on.
+// neither allocates nor takes a lock, whatever stages are switched on; nor do the blocks that carry a
+// parameter change and hand it to the workers and the engines.
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -75,8 +78,8 @@ TEST_P (OrvaneAudioProcessorRealTimeTest, SteadyStateProcessingNeitherAllocatesN
     for (int i = 0; i < 4; ++i)
     {
         process (0.1);
-        ASSERT_TRUE (processor.thread1.waitForThreadToExit (workerWaitMs));
-        ASSERT_TRUE (processor.thread2.waitForThreadToExit (workerWaitMs));
+        ASSERT_TRUE (processor.thread1.waitUntilIdle (workerWaitMs));
+        ASSERT_TRUE (processor.thread2.waitUntilIdle (workerWaitMs));
     }
     process (1.5); // fades and ramps end
 
@@ -94,6 +97,130 @@ TEST_P (OrvaneAudioProcessorRealTimeTest, SteadyStateProcessingNeitherAllocatesN
         EXPECT_EQ (locks, 0u);
     }
 }
+
+/** Processes blocks of noise until the workers and the engines have nothing left to do. */
+void settle (OrvaneAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    juce::MidiBuffer midi;
+    const auto processFor = [&] (double seconds)
+    {
+        for (int b = 0; b < static_cast<int> (seconds * 48000.0) / buffer.getNumSamples(); ++b)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        processFor (0.1);
+        ASSERT_TRUE (processor.thread1.waitUntilIdle (workerWaitMs));
+        ASSERT_TRUE (processor.thread2.waitUntilIdle (workerWaitMs));
+    }
+    processFor (1.5);
+}
+
+/** Waits while an engine builds or reshapes (sleeping takes no lock and allocates nothing). */
+void waitForEngines (OrvaneAudioProcessor& processor)
+{
+    const auto busy = [&processor]
+    {
+        for (const auto& path : processor.engines)
+            for (const auto& engine : path)
+                if (engine.isBuilding() || engine.isReshapeJobRunning())
+                    return true;
+        return false;
+    };
+    for (int waitedMs = 0; busy() && waitedMs < workerWaitMs; ++waitedMs)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+struct ChangeCase
+{
+    const char* name;
+    /** The parameter's name and the normalised value the host sends. */
+    const char* parameter;
+    float value;
+};
+
+void PrintTo (const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OrvaneAudioProcessorChangeTest : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
+/** A host moves one parameter between two blocks: the block that applies the change, and every block
+    after it while the workers and the engines act on it (a settings push, a reshape and its fades, a
+    response-set switch and its load), take no lock and allocate nothing. */
+TEST_P (OrvaneAudioProcessorChangeTest, BlocksCarryingAChangeNeitherAllocateNorLock)
+{
+    const auto& c = GetParam();
+    constexpr int block = 256;
+    constexpr double rate = 48000.0;
+    constexpr double followingSeconds = 1.0;
+
+    OrvaneAudioProcessor processor;
+    processor.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::Random random (7);
+    settle (processor, buffer, random);
+
+    juce::AudioProcessorParameter* parameter = nullptr;
+    for (auto* p : processor.getParameters())
+        if (p->getName (64) == c.parameter)
+            parameter = p;
+    ASSERT_NE (parameter, nullptr);
+
+    juce::MidiBuffer midi;
+    std::size_t changeBlockAllocations = 0, changeBlockLocks = 0, allocations = 0, locks = 0;
+    parameter->setValue (c.value);
+    {
+        orvane::test::AllocationCounter allocationCounter;
+        orvane::test::LockCounter lockCounter;
+        processor.processBlock (buffer, midi);
+        changeBlockAllocations = allocationCounter.getCount();
+        changeBlockLocks = lockCounter.getCount();
+
+        for (int b = 0; b < static_cast<int> (followingSeconds * rate) / block; ++b)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+            processor.processBlock (buffer, midi);
+
+            // Real time leaves the workers a block's time; here they get as long as they need.
+            if (b % 8 == 0)
+            {
+                processor.thread1.waitUntilIdle (workerWaitMs);
+                processor.thread2.waitUntilIdle (workerWaitMs);
+                waitForEngines (processor);
+            }
+        }
+        allocations = allocationCounter.getCount();
+        locks = lockCounter.getCount();
+    }
+
+    EXPECT_EQ (changeBlockAllocations, 0u);
+    EXPECT_EQ (allocations, 0u);
+    if (orvane::test::LockCounter::isAvailable())
+    {
+        EXPECT_EQ (changeBlockLocks, 0u);
+        EXPECT_EQ (locks, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, OrvaneAudioProcessorChangeTest,
+    ::testing::Values (ChangeCase{ "Drive", "Drive", 0.7f }, ChangeCase{ "PitchLow", "Pitch", 0.0f },
+                       ChangeCase{ "PitchHigh", "Pitch", 1.0f }, ChangeCase{ "PillowOn", "Pillow", 1.0f },
+                       ChangeCase{ "MonoOff", "Mono Enable", 0.0f },
+                       ChangeCase{ "DynamicHi", "Dynamic", 1.0f }, ChangeCase{ "BypassOff", "Bypass", 0.0f }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, OrvaneAudioProcessorRealTimeTest,

@@ -389,6 +389,35 @@ TEST_F (OrvaneAudioProcessorStateTest, PresetNamesFromOutsideStayInThePresetsFol
     EXPECT_FALSE (outside.exists());
 }
 
+TEST_F (OrvaneAudioProcessorStateTest, AFileTheUserChoseIsSavedWhereverItLies)
+{
+    OrvaneAudioProcessor processor;
+    processor.drive->setValueNotifyingHost (0.375f);
+    const auto folder = presetsFolder();
+    const auto elsewhere = folder.getParentDirectory().getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+
+    for (const auto& file : { folder.getChildFile ("Inside.zvp"), elsewhere.getChildFile ("Outside.zvp"),
+                              juce::File (folder.getFullPathName() + "/../Elsewhere/Up.zvp") })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        EXPECT_TRUE (
+            processor.savePresetFile (file, OrvaneAudioProcessor::PresetDestination::chosenByUser).wasOk());
+
+        OrvaneAudioProcessor target;
+        target.loadPresetFile (file.getFullPathName());
+        EXPECT_FLOAT_EQ (target.drive->getValue(), 0.375f);
+    }
+
+    // The write is still checked: a file below a file cannot be made.
+    const auto blocked = folder.getChildFile ("Inside.zvp").getChildFile ("Below.zvp");
+    const auto result =
+        processor.savePresetFile (blocked, OrvaneAudioProcessor::PresetDestination::chosenByUser);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (blocked.getFullPathName()));
+    elsewhere.deleteRecursively();
+}
+
 TEST_F (OrvaneAudioProcessorStateTest, ASaveThatCannotWriteFailsEvenOverAnOlderFile)
 {
     OrvaneAudioProcessor processor;
@@ -460,6 +489,68 @@ TEST_F (OrvaneAudioProcessorStateTest, TheInitPresetSetsValuesAndDefaults)
     // A state without a Drive value now restores the Init preset's.
     restore (processor, blockFor (*defaultStateWith ("Drive", nullptr)));
     EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.3f);
+}
+
+namespace
+{
+
+/** The level the three wet paths settle at for a DC input, with the dry path off and each path's
+    "Lo" engine holding a unit impulse, in an instance made over the presets folder as it is. */
+float settledWetLevel()
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+
+    OrvaneAudioProcessor processor;
+    processor.dry->setValueNotifyingHost (0.0f);
+    processor.prepareToPlay (rate, block);
+
+    juce::AudioBuffer<float> response (1, 64);
+    response.clear();
+    response.setSample (0, 0, 1.0f);
+    for (auto& path : processor.engines)
+        if (!path[0].prepareImpulseResponse (response, rate, 0, false, false, rate, block, 1.0f, 1.0f, 0.5f,
+                                             0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f, false, false, 0, 20000.0f,
+                                             0.707f))
+            return -1.0f;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 40; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, block);
+        processor.processBlock (buffer, midi);
+    }
+    return buffer.getSample (0, block - 1);
+}
+
+} // namespace
+
+TEST_F (OrvaneAudioProcessorStateTest, AnInitPresetThatAppliesNothingLeavesTheWetPathsAtTheirDefaults)
+{
+    const auto withoutInit = settledWetLevel();
+    ASSERT_GT (withoutInit, 0.1f);
+
+    std::string tooLarge = "<Orvane_SETTINGS Drive=\"0.9\" Comment=\"";
+    tooLarge.append ((1 << 20) + 16, 'x');
+    tooLarge += "\"/>";
+
+    const std::pair<const char*, std::string> files[] = {
+        { "empty", "" },
+        { "no marker", "<Something Drive=\"0.9\"/>" },
+        { "foreign tag", "<!-- <Orvane_SETTINGS -->\n<Other Drive=\"0.9\"/>" },
+        { "too large", tooLarge },
+        { "not UTF-8", "<Orvane_SETTINGS Drive=\"0.9\xff\"/>" },
+    };
+
+    for (const auto& [name, content] : files)
+    {
+        SCOPED_TRACE (name);
+        const auto init = presetsFolder().getChildFile ("Init.zvp");
+        ASSERT_TRUE (init.replaceWithData (content.data(), content.size()));
+        EXPECT_NEAR (settledWetLevel(), withoutInit, 1.0e-4f);
+    }
 }
 
 TEST_F (OrvaneAudioProcessorStateTest, ThePictureIndexFollowsChainsAndPillow)

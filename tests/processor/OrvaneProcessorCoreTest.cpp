@@ -71,7 +71,7 @@ protected:
         for (int i = 0; i < 3; ++i)
         {
             processSilence (p);
-            ASSERT_TRUE (p.thread2.waitForThreadToExit (workerWaitMs));
+            ASSERT_TRUE (p.thread2.waitUntilIdle (workerWaitMs));
         }
     }
 };
@@ -321,7 +321,7 @@ TEST_F (OrvaneProcessorCoreTest, PrepareDuringASwitchLeavesALoadedSetPlaying)
 
     // The host stops here. Asked to exit, the loader may end before its load begins; the new set
     // then holds no response, which this models.
-    p.thread1.stopThread (-1);
+    p.thread1.stop (-1);
     for (auto& path : p.engines)
         path[1].deactivate();
 
@@ -360,7 +360,7 @@ TEST_F (OrvaneProcessorCoreTest, ALargerBlockAfterAnInterruptedSwitchPlaysBothSe
             source.fill (buffer);
             p.processBlock (buffer, midi);
             ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, buffer.getNumSamples())));
-            ASSERT_TRUE (p.thread1.waitForThreadToExit (workerWaitMs));
+            ASSERT_TRUE (p.thread1.waitUntilIdle (workerWaitMs));
         }
         EXPECT_EQ (p.activeSet.load(), dynamicValue > 0.5f ? 1 : 0);
         EXPECT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchIdle);
@@ -667,7 +667,7 @@ TEST_F (OrvaneProcessorCoreTest, DynamicFlipRunsTheSwitchTimelineWithoutAClick)
             for (int i = 0; i < testBlock; ++i)
                 if (std::abs (buffer.getSample (0, i) - input.getSample (0, i)) > 1.0e-6f)
                     dryOnlyWhileLoading = false;
-            ASSERT_TRUE (p.thread1.waitForThreadToExit (workerWaitMs));
+            ASSERT_TRUE (p.thread1.waitUntilIdle (workerWaitMs));
         }
 
         if (state == OrvaneAudioProcessor::switchIdle && timeline.size() > 1)

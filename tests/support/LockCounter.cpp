@@ -27,6 +27,7 @@ constexpr std::size_t maxRecorded = 16;
 
 thread_local bool counting = false;
 thread_local std::size_t lockCount = 0;
+thread_local std::size_t waitCount = 0;
 thread_local std::array<orvane::test::LockCounter::Lock, maxRecorded> recorded{};
 thread_local std::size_t numRecorded = 0;
 
@@ -52,6 +53,7 @@ LockCounter::LockCounter() noexcept
 {
     assert (!counting); // one counter per thread at a time
     lockCount = 0;
+    waitCount = 0;
     numRecorded = 0;
     counting = true;
 }
@@ -71,6 +73,11 @@ std::size_t LockCounter::getCount() const noexcept
     return lockCount;
 }
 
+std::size_t LockCounter::getWaitCount() const noexcept
+{
+    return waitCount;
+}
+
 std::vector<LockCounter::Lock> LockCounter::getLocks() const
 {
     return std::vector<Lock> (recorded.begin(), recorded.begin() + static_cast<std::ptrdiff_t> (numRecorded));
@@ -86,20 +93,43 @@ std::vector<LockCounter::Lock> LockCounter::getLocks() const
 namespace
 {
 
+template <typename Function>
+Function* findNext (std::atomic<Function*>& next, const char* name) noexcept
+{
+    auto* function = next.load (std::memory_order_relaxed);
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<Function*> (dlsym (RTLD_NEXT, name));
+        next.store (function, std::memory_order_relaxed);
+    }
+    return function;
+}
+
 template <typename Lock>
 int forward (Lock* lock, const void* caller, std::atomic<int (*) (Lock*)>& next, const char* name) noexcept
 {
     noteLock (lock, caller);
-    auto* function = next.load (std::memory_order_relaxed);
-    if (function == nullptr)
-    {
-        function = reinterpret_cast<int (*) (Lock*)> (dlsym (RTLD_NEXT, name));
-        next.store (function, std::memory_order_relaxed);
-    }
-    return function (lock);
+    return findNext (next, name) (lock);
 }
 
 } // namespace
+
+// A counted blocking lock first tries the mutex: when that fails, another thread holds it, and this
+// one has to wait for it.
+extern "C" __attribute__ ((visibility ("default"))) int pthread_mutex_lock (pthread_mutex_t* lock) noexcept
+{
+    static std::atomic<int (*) (pthread_mutex_t*)> nextLock{ nullptr };
+    static std::atomic<int (*) (pthread_mutex_t*)> nextTryLock{ nullptr };
+
+    noteLock (lock, __builtin_return_address (0));
+    if (counting)
+    {
+        if (findNext (nextTryLock, "pthread_mutex_trylock") (lock) == 0)
+            return 0;
+        ++waitCount;
+    }
+    return findNext (nextLock, "pthread_mutex_lock") (lock);
+}
 
 #define ORVANE_COUNTED_LOCK_FUNCTION(function, LockType)                                                     \
     extern "C" __attribute__ ((visibility ("default"))) int function (LockType* lock) noexcept               \
@@ -108,7 +138,6 @@ int forward (Lock* lock, const void* caller, std::atomic<int (*) (Lock*)>& next,
         return forward (lock, __builtin_return_address (0), next, #function);                                \
     }
 
-ORVANE_COUNTED_LOCK_FUNCTION (pthread_mutex_lock, pthread_mutex_t)
 ORVANE_COUNTED_LOCK_FUNCTION (pthread_mutex_trylock, pthread_mutex_t)
 ORVANE_COUNTED_LOCK_FUNCTION (pthread_rwlock_rdlock, pthread_rwlock_t)
 ORVANE_COUNTED_LOCK_FUNCTION (pthread_rwlock_wrlock, pthread_rwlock_t)

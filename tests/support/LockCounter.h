@@ -36,6 +36,10 @@ public:
     /** Locks (successful or not, for try-locks) taken by this thread since this counter was created. */
     std::size_t getCount() const noexcept;
 
+    /** Of those, the mutex locks this thread found held by another thread and so had to wait for:
+        each one held this thread up. */
+    std::size_t getWaitCount() const noexcept;
+
     /** A lock taken, and the code address it was first taken from (the caller of pthread). */
     struct Lock
     {

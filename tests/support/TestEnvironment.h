@@ -25,14 +25,11 @@ void resetUserData();
     LeakSanitizer of this toolchain fails on processes that unload a plug-in library. */
 void keepLibcurlLoaded();
 
-/** Makes sure the X server knows the window-manager atoms ("WM_STATE", "WM_PROTOCOLS",
-    "_NET_WM_PING" and the like) that a window manager would create. The tests run on a bare virtual
-    X server without one, and JUCE sets and reads window properties with these atoms without
-    checking that they exist: on a server that lacks them, the first window put on the desktop ends
-    the process with an X error. Keeps a connection open for the rest of the process so that the
-    server does not reset and forget them. Also installs an X error handler that does not end the
-    process (see TestMain.cpp). Does nothing without a DISPLAY or without libX11. Call before JUCE
-    opens its own connection. */
+/** Installs an X error handler that does not end the process: the test host and a loaded plug-in
+    each carry their own JUCE, and when one of them shuts down it puts back the handler it found when
+    it started, which may be Xlib's default, which ends the process on any error. Errors are not
+    ignored for that: XErrorMonitor counts them and fails the test. Does nothing without a DISPLAY
+    or without libX11. */
 void prepareVirtualDisplay();
 
 /** Deletes a folder made by makeIsolatedUserFolders, with everything in it. */

@@ -1,8 +1,11 @@
 // Entry point of every test executable. Each process gets a fresh temporary folder for
 // XDG_DATA_HOME and HOME before any test runs, so no test can read or write the real user's data,
-// and JUCE's message manager exists for the classes that need one.
+// and JUCE's message manager exists for the classes that need one. With a display, every X protocol
+// error the process receives fails the test it happened in (or the run, when it came after the
+// tests).
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/XErrorMonitor.h"
 
 #include "framework/core/GlobalSettings.h"
 
@@ -11,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main (int argc, char** argv)
@@ -22,12 +26,24 @@ int main (int argc, char** argv)
         return EXIT_FAILURE;
 
     orvane::test::prepareVirtualDisplay();
+    const auto xErrors = orvane::test::XErrorMonitor::start();
+    orvane::test::failTestsOnXErrors (xErrors.get());
 
     int result = EXIT_FAILURE;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         orvane::test::resetUserData();
         result = RUN_ALL_TESTS();
+    }
+
+    if (xErrors != nullptr)
+    {
+        xErrors->settle();
+        const auto late = xErrors->takeErrors();
+        for (const auto& error : late)
+            std::fprintf (stderr, "X protocol error after the tests: %s\n", error.c_str());
+        if (!late.empty())
+            result = EXIT_FAILURE;
     }
 
     orvane::test::removeIsolatedUserFolders (root);
@@ -97,37 +113,17 @@ void prepareVirtualDisplay()
     if (std::getenv ("DISPLAY") == nullptr)
         return;
 
-    // libX11 is loaded by hand, as JUCE itself does, so that the tests need no link to it.
+    // libX11 is loaded by hand, as JUCE itself does.
     auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (x11 == nullptr)
         return;
 
-    using OpenDisplay = void* (*)(const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    const auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-    if (openDisplay == nullptr || internAtom == nullptr)
-        return;
-
-    auto* display = openDisplay (nullptr); // stays open on purpose
-    if (display == nullptr)
-        return;
-
-    // X errors are reported as they would be under a JUCE host, without ending the process: the
-    // test host and a loaded plug-in each carry their own JUCE, and when one of them shuts down it
-    // puts back the handler it found when it started, which may be Xlib's default. That one ends the
-    // process on any error, even the harmless one of a drawing request that arrives for a window just
-    // closed.
+    // Errors are reported as they would be under a JUCE host, without ending the process (see
+    // TestEnvironment.h); XErrorMonitor counts each one as a failure of its test.
     using ErrorHandler = int (*) (void*, void*);
     using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
     if (const auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
         setErrorHandler ([] (void*, void*) { return 0; });
-
-    for (const auto* name :
-         { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
-           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
-           "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR" })
-        internAtom (display, name, 0);
 }
 
 void removeIsolatedUserFolders (const std::string& root)

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -187,7 +189,7 @@ TEST_F (ComboboxSubmenuTest, StepsSeePresetsAddedOnDisk)
 }
 
 //==============================================================================
-TEST_F (ComboboxSubmenuTest, InitShowsInitAndTicksTheFirstItem)
+TEST_F (ComboboxSubmenuTest, InitShowsInitAndMakesNoPresetOnDiskCurrent)
 {
     addPreset ("Bass.zvp");
     addPreset ("Lead.zvp");
@@ -195,8 +197,47 @@ TEST_F (ComboboxSubmenuTest, InitShowsInitAndTicksTheFirstItem)
     selector->setPreset ("Init", false, false);
 
     EXPECT_EQ (selector->getLabelText(), "Init");
-    EXPECT_EQ (tickedIds (selector->getMenu()), juce::Array<int>{ 1 });
+    EXPECT_TRUE (tickedIds (selector->getMenu()).isEmpty());
+    EXPECT_EQ (selector->getCurrentPresetPath(), "") << "no file the user did not choose";
     EXPECT_EQ (takeChangeMessages(), 0);
+
+    selector->nextPreset();
+    EXPECT_EQ (selector->getLabelText(), "Bass") << "the first step lands on the first preset";
+}
+
+TEST_F (ComboboxSubmenuTest, APresetDeletedSinceTheScanIsNeitherShownNorHandedOut)
+{
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        std::function<void (zarnik::ComboboxSubmenu&)> act;
+        int expectedId; // of the start preset, once the deleted one has left the menu
+    };
+    const Case cases[] = {
+        { "next", "a", [] (zarnik::ComboboxSubmenu& s) { s.nextPreset(); }, 1 },
+        { "previous", "c", [] (zarnik::ComboboxSubmenu& s) { s.previousPreset(); }, 2 },
+        { "menu choice", "a", [] (zarnik::ComboboxSubmenu& s) { s.menuResult (2); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        addPreset ("a.zvp");
+        const auto b = addPreset ("b.zvp");
+        addPreset ("c.zvp");
+        const auto start = folder.getChildFile (juce::String (c.start) + ".zvp");
+        selector->setPreset (start.getFullPathName(), false, true);
+        takeChangeMessages();
+
+        ASSERT_TRUE (b.deleteFile());
+        c.act (*selector);
+
+        EXPECT_EQ (selector->getLabelText(), c.start);
+        EXPECT_EQ (selector->getCurrentPresetPath(), start.getFullPathName());
+        EXPECT_EQ (tickedIds (selector->getMenu()), juce::Array<int>{ c.expectedId });
+        EXPECT_EQ (takeChangeMessages(), 0) << "nothing to load";
+    }
 }
 
 TEST (ComboboxSubmenuPaths, WindowsPathsLoseSeparatorsAndDrivePrefixes)
@@ -231,10 +272,10 @@ TEST_F (ComboboxSubmenuTest, FindsAPresetGivenWithAWindowsPath)
 
 TEST_F (ComboboxSubmenuTest, ShowsPathsItCannotFindOrDoesNotList)
 {
-    addPreset ("Bass.zvp");
+    const auto bass = addPreset ("Bass.zvp");
     const auto outside = juce::File (makeTemporaryFolder ("orvane-outside-preset")).getChildFile ("Far.zvp");
     ASSERT_TRUE (outside.replaceWithText ("<preset/>"));
-    selector->setPreset ("Init", false, false);
+    selector->setPreset (bass.getFullPathName(), false, true);
 
     struct ShowCase
     {
@@ -349,6 +390,22 @@ TEST_F (ComboboxSubmenuMenuTest, AChoiceFromTheMenuSelectsThePreset)
     openMenuAndPickSecondItem();
 
     ASSERT_TRUE (dispatchMessagesUntil ([this] { return selector->getLabelText() == "B"; }));
+    EXPECT_EQ (selector->getCurrentPresetPath(), folder.getChildFile ("B.zvp").getFullPathName());
+}
+
+TEST_F (ComboboxSubmenuMenuTest, AnItemStandsForThePresetItShowedThoughTheFolderWasRescanned)
+{
+    addPreset ("A.zvp");
+    addPreset ("B.zvp");
+    selector->setPreset ("Init", false, false);
+
+    openMenuAndPickSecondItem();
+    // Before the choice arrives, a rescan numbers a new preset first.
+    addPreset ("0.zvp");
+    selector->rebuildMenu (false);
+
+    ASSERT_TRUE (dispatchMessagesUntil ([this] { return takeChangeMessages() > 0; }));
+    EXPECT_EQ (selector->getLabelText(), "B");
     EXPECT_EQ (selector->getCurrentPresetPath(), folder.getChildFile ("B.zvp").getFullPathName());
 }
 

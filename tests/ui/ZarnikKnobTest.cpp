@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -378,6 +379,43 @@ TEST_F (ZarnikKnobTest, EscapeClosesTheEditorAfterAMoment)
     editor.textEditorEscapeKeyPressed (editor.editor);
     EXPECT_TRUE (editor.isVisible());
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return !editor.isVisible(); }));
+}
+
+TEST_F (ZarnikKnobTest, OpeningTheEditorDuringItsFadeOutShowsItAgainWithTheFocus)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        { "shift-click", [this] { press (left | juce::ModifierKeys::shiftModifier); } },
+        { "Edit Value", [this] { knob->contextMenuResult (zarnik::ControlMenu::editValueItem); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto parameter = makeFloat (0.25f);
+        auto& k = makeKnob (parameter.get());
+        k.openValueEditor();
+        auto& editor = *k.getValueEditor();
+        ASSERT_TRUE (dispatchMessagesUntil (
+            [&] { return !editor.animator.isAnimating() && editor.getAlpha() > 0.9f; }));
+
+        editor.hideNow(); // the fade-out runs now
+        ASSERT_TRUE (editor.animator.isAnimating());
+        ASSERT_FALSE (editor.isVisible());
+
+        c.open();
+        ASSERT_TRUE (editor.isVisible());
+        EXPECT_LT (editor.getAlpha(), editor.targetAlpha) << "fades in again from transparent";
+        EXPECT_TRUE (editor.editor.hasKeyboardFocus (false));
+        ASSERT_TRUE (dispatchMessagesUntil (
+            [&] { return !editor.animator.isAnimating() && editor.getAlpha() > 0.9f; }));
+        EXPECT_TRUE (editor.isVisible());
+        EXPECT_EQ (k.getValueEditor(), &editor) << "the same editor, shown again";
+    }
 }
 
 TEST_F (ZarnikKnobTest, TurningTheKnobClosesTheEditorAtOnce)

@@ -15,6 +15,10 @@
 // processBlock call over the block's period. Unpaced, a block that waits for a background job
 // would count that job's remaining time, which real-time feeding leaves it to do in the gaps.
 //
+// Paths: "orvane-bench-plugin paths" measures only the CPU cost of the effect with one convolution
+// path on against all three (default settings, 256-sample blocks), one line per run:
+//   paths on=<3|1> block=256 cpu=<cpu s per s>
+//
 // Usage: orvane-bench-plugin (no arguments). The last six lines are the result:
 //   plugin block=<N> setting=<default|all> ours=<cpu s per s> reference=<cpu s per s>
 //   ratio=<ours/reference> worst=<fraction of period>
@@ -120,7 +124,7 @@ public:
     /** True once no worker thread and no engine build is running. */
     bool isSettled() const
     {
-        if (processor.thread1.isThreadRunning() || processor.thread2.isThreadRunning())
+        if (processor.thread1.isBusy() || processor.thread2.isBusy())
             return false;
         for (const auto& path : processor.engines)
             for (const auto& engine : path)
@@ -281,12 +285,42 @@ Result measurePlugin (Setting setting, int blockSize, double seconds, bool paced
     return feeder.run (plugin, seconds, paced);
 }
 
+/** The "paths" section: the default settings with all three paths on, then with only "Mono" on
+    ("Stereo Enable" and "Resonate Enable" off), at 256-sample blocks, unpaced, all threads. */
+int measurePathsOnAndOff()
+{
+    constexpr int block = 256;
+    constexpr double seconds = 30.0;
+    std::printf ("CPU: %.0f s of stereo noise per run, unpaced, all threads, block %d\n", seconds, block);
+
+    for (const auto pathsOn : { 3, 1 })
+    {
+        Plugin plugin (Setting::defaults, block);
+        if (pathsOn == 1)
+        {
+            plugin.processor.stereoEnable->setValueNotifyingHost (0.0f);
+            plugin.processor.resonateEnable->setValueNotifyingHost (0.0f);
+        }
+        while (!plugin.isSettled())
+            std::this_thread::sleep_for (std::chrono::milliseconds (settleSleepMs));
+
+        Feeder feeder (block);
+        const auto result = feeder.run (plugin, seconds, false);
+        std::printf ("paths on=%d block=%d cpu=%.5f\n", pathsOn, block, result.cpuPerSecond);
+        std::fflush (stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     const PrivateUserFolders folders;
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    if (argc > 1 && std::string (argv[1]) == "paths")
+        return measurePathsOnAndOff();
 
     const auto responses = decodeResponses();
     for (size_t path = 0; path < responses.size(); ++path)

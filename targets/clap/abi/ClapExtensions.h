@@ -1,7 +1,8 @@
 #pragma once
 
 // Our declarations of the CLAP 1.x extensions we offer or use: audio ports and their
-// configurations, parameters, state, latency, tail, thread check, log and file-descriptor support.
+// configurations, parameters, state, latency, tail, thread check, log, file-descriptor and timer
+// support, and the gui.
 // Each plug-in extension is a table the plug-in returns from clap_plugin::get_extension; each host
 // extension is a table the host returns from clap_host::get_extension.
 
@@ -266,6 +267,24 @@ struct clap_host_posix_fd_support_t
     bool (*register_fd) (const clap_host_t* host, int fd, uint32_t flags);
     bool (*modify_fd) (const clap_host_t* host, int fd, uint32_t flags);
     bool (*unregister_fd) (const clap_host_t* host, int fd);
+};
+
+//==============================================================================
+// Periodic timers run by the host's main loop
+
+inline constexpr const char* kClapExtTimerSupport = "clap.timer-support";
+
+/** [main-thread] Called by the host each time a registered timer is due. */
+struct clap_plugin_timer_support_t
+{
+    void (*on_timer) (const clap_plugin_t* plugin, clap_id_t timer_id);
+};
+
+/** [main-thread] The host may lengthen a period it finds too short; 30 Hz is always allowed. */
+struct clap_host_timer_support_t
+{
+    bool (*register_timer) (const clap_host_t* host, uint32_t period_ms, clap_id_t* timer_id);
+    bool (*unregister_timer) (const clap_host_t* host, clap_id_t timer_id);
 };
 
 //==============================================================================

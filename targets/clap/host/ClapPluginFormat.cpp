@@ -10,12 +10,13 @@ constexpr const char* kClapFileExtension = ".clap";
 
 std::unique_ptr<ClapPluginInstance>
 ClapPluginFormat::createInstanceFromFile (const juce::File& file, const juce::String& clapId,
-                                          double sampleRate, int blockSize, juce::String& error)
+                                          double sampleRate, int blockSize, juce::String& error,
+                                          const ClapHostOptions& options)
 {
     auto module = ClapModule::open (file, error);
     if (module == nullptr)
         return nullptr;
-    return ClapPluginInstance::create (std::move (module), clapId, sampleRate, blockSize, error);
+    return ClapPluginInstance::create (std::move (module), clapId, sampleRate, blockSize, error, options);
 }
 
 void ClapPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,

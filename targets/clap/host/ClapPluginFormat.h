@@ -31,11 +31,11 @@ public:
     static int makeUniqueId (const juce::String& clapId) noexcept { return clapId.hashCode(); }
 
     /** Loads @p file and creates its plug-in @p clapId (the first one when empty), activated for
-        @p sampleRate and @p blockSize. Returns nullptr and sets @p error on failure. Message thread. */
-    static std::unique_ptr<ClapPluginInstance> createInstanceFromFile (const juce::File& file,
-                                                                       const juce::String& clapId,
-                                                                       double sampleRate, int blockSize,
-                                                                       juce::String& error);
+        @p sampleRate and @p blockSize, hosted with @p options. Returns nullptr and sets @p error on
+        failure. Message thread. */
+    static std::unique_ptr<ClapPluginInstance>
+    createInstanceFromFile (const juce::File& file, const juce::String& clapId, double sampleRate,
+                            int blockSize, juce::String& error, const ClapHostOptions& options = {});
 
     // juce::AudioPluginFormat
     juce::String getName() const override { return "CLAP"; }

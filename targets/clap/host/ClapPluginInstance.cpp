@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace orvane::host
 {
@@ -20,6 +21,8 @@ constexpr const char* kHostUrl = "";
 constexpr const char* kHostVersion = "1.0.0";
 constexpr size_t kMaximumLogMessages = 64;
 constexpr int kMaximumTextLength = 1024;
+/** How often the message loop looks for a callback the plug-in requested from the audio thread. */
+constexpr int audioThreadRequestPollMs = 20;
 
 /** True on the thread that is inside processBlock (or acting as the audio thread to stop it). */
 thread_local bool onHostAudioThread = false;
@@ -51,13 +54,26 @@ bool isMessageThread() noexcept
 /** The clap_host table handed to the plug-in; it exists before the instance and outlives the plug-in. */
 struct ClapPluginInstance::HostEndpoint
 {
-    HostEndpoint();
+    explicit HostEndpoint (const HostOptions& options);
+
+    struct Timer
+    {
+        clap_id_t id;
+        uint32_t periodMs;
+        juce::uint32 dueMs;
+    };
 
     clap_host_t table{};
+    const HostOptions options;
     std::atomic<ClapPluginInstance*> owner{ nullptr };
-    /** Descriptors the plug-in asked the host to watch; registration may come during init, before
-        the instance exists. Main thread. */
+    /** Descriptors the plug-in asked the host to watch and its timers; registration may come during
+        init, before the instance exists. Main thread. */
     std::vector<int> watchedFds;
+    std::vector<Timer> timers;
+    clap_id_t nextTimerId = 0;
+    /** What the plug-in's gui asked of the host's window; any thread. */
+    juce::CriticalSection guiLock;
+    std::vector<ResizeRequest> resizeRequests;
 };
 
 struct ClapPluginInstance::HostCallbacks
@@ -87,7 +103,8 @@ struct ClapPluginInstance::HostCallbacks
         if (auto* self = owner (host))
         {
             self->callbackRequested = true;
-            self->triggerAsyncUpdate();
+            if (!onHostAudioThread)
+                self->triggerAsyncUpdate();
         }
     }
 
@@ -141,11 +158,17 @@ struct ClapPluginInstance::HostCallbacks
     static void portsRescan (const clap_host_t*, uint32_t) {}
 
     // posix-fd-support
-    static std::vector<int>* watched (const clap_host_t* host) noexcept
+    static HostEndpoint* endpointOf (const clap_host_t* host) noexcept
     {
         if (host == nullptr || host->host_data == nullptr)
             return nullptr;
-        return &static_cast<HostEndpoint*> (host->host_data)->watchedFds;
+        return static_cast<HostEndpoint*> (host->host_data);
+    }
+
+    static std::vector<int>* watched (const clap_host_t* host) noexcept
+    {
+        auto* endpoint = endpointOf (host);
+        return endpoint != nullptr ? &endpoint->watchedFds : nullptr;
     }
 
     static bool registerFd (const clap_host_t* host, int fd, uint32_t)
@@ -175,6 +198,50 @@ struct ClapPluginInstance::HostCallbacks
         fds->erase (found);
         return true;
     }
+
+    // timer-support
+    static bool registerTimer (const clap_host_t* host, uint32_t periodMs, clap_id_t* timerId)
+    {
+        auto* endpoint = endpointOf (host);
+        if (endpoint == nullptr || timerId == nullptr || !isMessageThread())
+            return false;
+        const auto period = std::max<uint32_t> (periodMs, 1);
+        *timerId = endpoint->nextTimerId++;
+        endpoint->timers.push_back ({ *timerId, period, juce::Time::getMillisecondCounter() + period });
+        return true;
+    }
+
+    static bool unregisterTimer (const clap_host_t* host, clap_id_t timerId)
+    {
+        auto* endpoint = endpointOf (host);
+        if (endpoint == nullptr)
+            return false;
+        auto& timers = endpoint->timers;
+        const auto found =
+            std::find_if (timers.begin(), timers.end(),
+                          [timerId] (const HostEndpoint::Timer& t) { return t.id == timerId; });
+        if (found == timers.end())
+            return false;
+        timers.erase (found);
+        return true;
+    }
+
+    // gui
+    static void guiResizeHintsChanged (const clap_host_t*) {}
+
+    static bool guiRequestResize (const clap_host_t* host, uint32_t width, uint32_t height)
+    {
+        auto* endpoint = endpointOf (host);
+        if (endpoint == nullptr)
+            return false;
+        const juce::ScopedLock lock (endpoint->guiLock);
+        endpoint->resizeRequests.push_back ({ width, height });
+        return true;
+    }
+
+    static bool guiRequestShow (const clap_host_t*) { return false; }
+    static bool guiRequestHide (const clap_host_t*) { return false; }
+    static void guiClosed (const clap_host_t*, bool) {}
 
     // event lists
     static uint32_t inputSize (const clap_input_events_t* list)
@@ -242,11 +309,15 @@ struct ClapPluginInstance::HostCallbacks
     static constexpr clap_host_tail_t tailTable{ tailChanged };
     static constexpr clap_host_audio_ports_t audioPortsTable{ portsIsRescanFlagSupported, portsRescan };
     static constexpr clap_host_posix_fd_support_t fdTable{ registerFd, modifyFd, unregisterFd };
+    static constexpr clap_host_timer_support_t timerTable{ registerTimer, unregisterTimer };
+    static constexpr clap_host_gui_t guiTable{ guiResizeHintsChanged, guiRequestResize, guiRequestShow,
+                                               guiRequestHide, guiClosed };
 };
 
-const void* ClapPluginInstance::HostCallbacks::getExtension (const clap_host_t*, const char* id)
+const void* ClapPluginInstance::HostCallbacks::getExtension (const clap_host_t* host, const char* id)
 {
-    if (id == nullptr)
+    const auto* endpoint = endpointOf (host);
+    if (id == nullptr || endpoint == nullptr)
         return nullptr;
 
     const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
@@ -265,12 +336,17 @@ const void* ClapPluginInstance::HostCallbacks::getExtension (const clap_host_t*,
         return &tailTable;
     if (is (kClapExtAudioPorts))
         return &audioPortsTable;
-    if (is (kClapExtPosixFdSupport))
+    if (is (kClapExtPosixFdSupport) && endpoint->options.offerFileDescriptors)
         return &fdTable;
+    if (is (kClapExtTimerSupport) && endpoint->options.offerTimers)
+        return &timerTable;
+    if (is (kClapExtGui))
+        return &guiTable;
     return nullptr;
 }
 
-ClapPluginInstance::HostEndpoint::HostEndpoint()
+ClapPluginInstance::HostEndpoint::HostEndpoint (const HostOptions& optionsIn)
+    : options (optionsIn)
 {
     table.clap_version = kClapVersion;
     table.host_data = this;
@@ -288,7 +364,8 @@ ClapPluginInstance::HostEndpoint::HostEndpoint()
 std::unique_ptr<ClapPluginInstance> ClapPluginInstance::create (std::shared_ptr<ClapModule> module,
                                                                 const juce::String& pluginId,
                                                                 double sampleRate, int maximumBlockSize,
-                                                                juce::String& error)
+                                                                juce::String& error,
+                                                                const HostOptions& options)
 {
     jassert (isMessageThread());
 
@@ -312,7 +389,7 @@ std::unique_ptr<ClapPluginInstance> ClapPluginInstance::create (std::shared_ptr<
         return nullptr;
     }
 
-    auto endpoint = std::make_unique<HostEndpoint>();
+    auto endpoint = std::make_unique<HostEndpoint> (options);
     const auto* plugin = factory.create_plugin (&factory, &endpoint->table, descriptor->id);
     if (plugin == nullptr)
     {
@@ -356,6 +433,7 @@ std::unique_ptr<ClapPluginInstance> ClapPluginInstance::create (std::shared_ptr<
         return nullptr;
     }
 
+    instance->startTimer (audioThreadRequestPollMs);
     return instance;
 }
 
@@ -378,6 +456,8 @@ ClapPluginInstance::ClapPluginInstance (std::shared_ptr<ClapModule> moduleIn,
         static_cast<const clap_plugin_audio_ports_config_t*> (getPluginExtension (kClapExtAudioPortsConfig));
     fdSupport =
         static_cast<const clap_plugin_posix_fd_support_t*> (getPluginExtension (kClapExtPosixFdSupport));
+    timerSupport =
+        static_cast<const clap_plugin_timer_support_t*> (getPluginExtension (kClapExtTimerSupport));
 
     inputEvents.resize (toPlugin.getCapacity());
     inputList = { this, HostCallbacks::inputSize, HostCallbacks::inputGet };
@@ -390,6 +470,7 @@ ClapPluginInstance::ClapPluginInstance (std::shared_ptr<ClapModule> moduleIn,
 ClapPluginInstance::~ClapPluginInstance()
 {
     jassert (isMessageThread());
+    stopTimer();
     cancelPendingUpdate();
 
     releaseResources();
@@ -900,14 +981,32 @@ void ClapPluginInstance::runMainThreadTasks (int timeoutMs)
     if (flushRequested.exchange (false) && !active)
         flushToPlugin();
 
-    if (fdSupport == nullptr || endpoint->watchedFds.empty())
+    const auto hasTimers = timerSupport != nullptr && !endpoint->timers.empty();
+    const auto hasFds = fdSupport != nullptr && !endpoint->watchedFds.empty();
+    if (!hasTimers && !hasFds)
         return;
 
-    std::vector<pollfd> fds;
-    for (const auto fd : endpoint->watchedFds)
-        fds.push_back (pollfd{ fd, POLLIN, 0 });
+    // Wait for a descriptor, but not past the next timer.
+    auto waitMs = timeoutMs;
+    if (hasTimers)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        for (const auto& timer : endpoint->timers)
+            waitMs = std::min (waitMs, static_cast<int> (std::max<juce::int64> (
+                                           0, static_cast<juce::int64> (timer.dueMs) - now)));
+    }
 
-    if (poll (fds.data(), static_cast<nfds_t> (fds.size()), timeoutMs) <= 0)
+    std::vector<pollfd> fds;
+    if (hasFds)
+        for (const auto fd : endpoint->watchedFds)
+            fds.push_back (pollfd{ fd, POLLIN, 0 });
+
+    const auto ready = poll (fds.data(), static_cast<nfds_t> (fds.size()), std::max (0, waitMs));
+
+    if (hasTimers)
+        runDueTimers();
+
+    if (ready <= 0)
         return;
 
     for (const auto& fd : fds)
@@ -926,9 +1025,45 @@ void ClapPluginInstance::runMainThreadTasks (int timeoutMs)
     }
 }
 
+void ClapPluginInstance::runDueTimers()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    std::vector<clap_id_t> due;
+    for (auto& timer : endpoint->timers)
+    {
+        if (static_cast<juce::int32> (now - timer.dueMs) < 0)
+            continue;
+        due.push_back (timer.id);
+        timer.dueMs = now + timer.periodMs;
+    }
+
+    // A timer may be unregistered by the call of an earlier one.
+    for (const auto id : due)
+        if (std::any_of (endpoint->timers.begin(), endpoint->timers.end(),
+                         [id] (const HostEndpoint::Timer& t) { return t.id == id; }))
+            timerSupport->on_timer (plugin, id);
+}
+
+size_t ClapPluginInstance::getTimerCount() const noexcept
+{
+    return endpoint->timers.size();
+}
+
+std::vector<ClapPluginInstance::ResizeRequest> ClapPluginInstance::takeResizeRequests()
+{
+    const juce::ScopedLock lock (endpoint->guiLock);
+    return std::exchange (endpoint->resizeRequests, {});
+}
+
 void ClapPluginInstance::handleAsyncUpdate()
 {
     runMainThreadTasks();
+}
+
+void ClapPluginInstance::timerCallback()
+{
+    if (callbackRequested.load())
+        runMainThreadTasks();
 }
 
 void ClapPluginInstance::addLogMessage (int32_t severity, const char* message)

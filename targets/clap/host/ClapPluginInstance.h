@@ -16,11 +16,21 @@
 namespace orvane::host
 {
 
+/** Which main-loop services a ClapPluginInstance offers its plug-in. */
+struct ClapHostOptions
+{
+    /** Offer clap.posix-fd-support (descriptors watched by the host's loop). */
+    bool offerFileDescriptors = true;
+    /** Offer clap.timer-support (periodic timers run by the host's loop). */
+    bool offerTimers = true;
+};
+
 /**
     One instance of a CLAP plug-in, hosted as a juce::AudioPluginInstance.
 
     The instance is the plug-in's CLAP host. It offers the plug-in the thread-check, log, params,
-    state, latency, tail, audio-ports and posix-fd-support host extensions, and follows CLAP's life
+    state, latency, tail, audio-ports, gui, posix-fd-support and timer-support host extensions (the
+    last two can be withheld, see HostOptions, to act as hosts that lack them), and follows CLAP's life
     cycle: prepareToPlay activates (after selecting the port configuration that matches the current
     layout), the first processBlock starts processing on the audio thread, releaseResources stops and
     deactivates.
@@ -32,19 +42,35 @@ namespace orvane::host
     message thread. Events the plug-in sends (values, gestures) update the hosted parameters and their
     listeners from inside the process or flush call.
 
-    The plug-in's main-thread requests (callbacks, flushes, restarts, ready file descriptors) are
-    served by runMainThreadTasks, which an AsyncUpdater calls when the message loop runs; a host
-    without a running loop calls it itself.
+    The plug-in's main-thread requests (callbacks, flushes, restarts, ready file descriptors, due
+    timers) are served by runMainThreadTasks, which an AsyncUpdater calls when the message loop runs;
+    a host without a running loop calls it itself. A callback requested from the audio thread posts no
+    message there (posting takes a lock and may allocate): a timer of the message loop picks it up.
+
+    The gui host extension records the plug-in's requests (resize, show, hide) for the caller, who
+    owns the window the plug-in's gui is embedded in; resize requests are accepted.
 */
-class ClapPluginInstance final : public juce::AudioPluginInstance, private juce::AsyncUpdater
+class ClapPluginInstance final : public juce::AudioPluginInstance,
+                                 private juce::AsyncUpdater,
+                                 private juce::Timer
 {
 public:
+    using HostOptions = ClapHostOptions;
+
+    /** A size the plug-in asked the host's window to take (clap_host_gui::request_resize). */
+    struct ResizeRequest
+    {
+        uint32_t width;
+        uint32_t height;
+    };
+
     /** Creates and initialises the plug-in @p pluginId of @p module (the first one when empty) and
         activates it for @p sampleRate and @p blockSize. Returns nullptr and sets @p error on failure.
         Message thread. */
     static std::unique_ptr<ClapPluginInstance> create (std::shared_ptr<ClapModule> module,
                                                        const juce::String& pluginId, double sampleRate,
-                                                       int blockSize, juce::String& error);
+                                                       int blockSize, juce::String& error,
+                                                       const HostOptions& options = {});
 
     ~ClapPluginInstance() override;
 
@@ -79,9 +105,15 @@ public:
     bool isActive() const noexcept { return active; }
 
     /** Serves the plug-in's pending main-thread requests: on_main_thread callbacks, flush requests,
-        restart requests, and file descriptors that are ready (waiting at most @p timeoutMs for one).
-        Message thread. */
+        restart requests, file descriptors that are ready and timers that are due (waiting at most
+        @p timeoutMs for a descriptor or the next timer). Message thread. */
     void runMainThreadTasks (int timeoutMs = 0);
+
+    /** The number of timers the plug-in has registered. */
+    size_t getTimerCount() const noexcept;
+
+    /** The sizes the plug-in asked the host's window to take, oldest first; clears them. */
+    std::vector<ResizeRequest> takeResizeRequests();
 
     /** The messages the plug-in logged, oldest first (the last 64 are kept). */
     juce::StringArray getLogMessages() const;
@@ -147,7 +179,9 @@ private:
     uint32_t fillInputEvents();
     void fillTransport (bool& hasTransport);
     bool handlePluginEvent (const orvane::clap::clap_event_header_t& event);
+    void runDueTimers();
     void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     // host extension services
     void rescanParameters (uint32_t flags);
@@ -164,6 +198,7 @@ private:
     const orvane::clap::clap_plugin_tail_t* tail = nullptr;
     const orvane::clap::clap_plugin_audio_ports_config_t* portsConfig = nullptr;
     const orvane::clap::clap_plugin_posix_fd_support_t* fdSupport = nullptr;
+    const orvane::clap::clap_plugin_timer_support_t* timerSupport = nullptr;
 
     std::vector<ClapHostedParameter*> parameters;
     std::vector<std::pair<orvane::clap::clap_id_t, ClapHostedParameter*>> parametersById;

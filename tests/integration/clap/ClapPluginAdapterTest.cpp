@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -584,8 +585,8 @@ TEST_F (ClapPluginAdapterTest, UnreadableStateIsRefusedAndTheInstanceKeepsWorkin
         std::vector<uint8_t> bytes;
         int64_t failAfter;
     };
-    auto truncated = valid;
-    truncated.pop_back();
+    // All but the last byte (valid holds more than 12 bytes, as asserted above).
+    const std::vector<uint8_t> truncated (valid.begin(), std::prev (valid.end()));
     auto corrupted = valid;
     corrupted[valid.size() / 2] ^= 0x40;
     const Case cases[] = {

@@ -3,8 +3,8 @@
 // executables' allocation hooks (operator new and, outside sanitizer builds, malloc) across the host
 // layer and the plug-in's library, and takes no lock but the one every plug-in wrapper holds around
 // a block: the processor's callback lock, which keeps a state restore from running mid-block. The
-// allocations a rebuild on the plug-in's own worker threads causes from the audio thread are
-// reported, not judged.
+// same holds for the blocks after a host moves a parameter, "Pitch" and "Pillow" included, whose
+// new settings reach the convolution engines through the plug-in's worker threads.
 
 #include "tests/integration/conformance/ConformanceHost.h"
 
@@ -35,7 +35,9 @@ struct RealTimeCase
 /** Processing before counting: response loads, engine reshapes and fades have ended by then. */
 constexpr double settleSeconds = 1.5;
 constexpr double countedSeconds = 1.0;
-constexpr double rebuildSeconds = 0.5;
+/** Processing counted after a parameter change: the change, the settings push and the responses'
+    reshape and switch. */
+constexpr double changeSeconds = 0.5;
 
 /** True when code at this address belongs to the test executable (its host layer), not to the
     plug-in library it loaded. */
@@ -84,52 +86,66 @@ TEST_P (ConformanceRealTimeTest, SteadyStateProcessingAllocatesNothing)
     }
     EXPECT_EQ (steadyAllocations, 0u);
 
+    // The host layer's own locks are the host's business. Of the plug-in library's, the wrapper's
+    // callback lock, which a state load holds too, is the only one allowed in a block; any other
+    // would be a lock of ours.
+    std::vector<LockCounter::Lock> stateLoadLocks;
     if (LockCounter::isAvailable())
     {
-        // The host layer's own locks are the host's business. Of the plug-in library's, the wrapper's
-        // callback lock is the one a state save holds too; any other would be a lock of ours.
-        std::vector<LockCounter::Lock> stateSaveLocks;
-        {
-            LockCounter locks;
-            juce::MemoryBlock state;
-            instance->getStateInformation (state);
-            stateSaveLocks = locks.getLocks();
-        }
-        const auto takenBySaveToo = [&] (const LockCounter::Lock& lock)
-        {
-            return std::any_of (stateSaveLocks.begin(), stateSaveLocks.end(),
-                                [&] (const auto& saved) { return saved.address == lock.address; });
-        };
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        LockCounter locks;
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        stateLoadLocks = locks.getLocks();
+    }
+    const auto isAmong = [] (const LockCounter::Lock& lock, const std::vector<LockCounter::Lock>& locks)
+    {
+        return std::any_of (locks.begin(), locks.end(),
+                            [&] (const auto& other) { return other.address == lock.address; });
+    };
 
-        int pluginLocks = 0;
-        for (const auto& lock : steadyLocks)
-        {
-            if (isInTestExecutable (lock.caller))
-                continue;
-            ++pluginLocks;
-            EXPECT_TRUE (takenBySaveToo (lock)) << "the plug-in took a lock other than the callback lock";
-        }
-        EXPECT_LE (pluginLocks, 1);
+    std::vector<LockCounter::Lock> blockLocks;
+    for (const auto& lock : steadyLocks)
+        if (!isInTestExecutable (lock.caller))
+            blockLocks.push_back (lock);
+
+    if (LockCounter::isAvailable())
+    {
+        for (const auto& lock : blockLocks)
+            EXPECT_TRUE (isAmong (lock, stateLoadLocks))
+                << "the plug-in took a lock other than the callback lock";
+        EXPECT_LE (blockLocks.size(), 1u);
         std::cout << "[ info ] locks on the audio thread in " << countedSeconds << " s: " << steadyLockCount
-                  << ", on " << steadyLocks.size() << " locks (" << pluginLocks << " in the plug-in)"
+                  << ", on " << steadyLocks.size() << " locks (" << blockLocks.size() << " in the plug-in)"
                   << std::endl;
     }
 
-    // A "Pitch" change rebuilds the responses on the plug-in's worker threads, started from the
-    // audio thread when they are idle: reported for the record.
-    auto* pitch = findParameter (*instance, "Pitch");
-    ASSERT_NE (pitch, nullptr);
-    pitch->setValue (pitch->getValue() < 0.5f ? 1.0f : 0.0f);
-    std::size_t rebuildAllocations = 0;
+    // A host moves a parameter: the blocks that apply it, hand "Pitch" and "Pillow" to the plug-in's
+    // workers and switch the reshaped responses in allocate nothing and take no lock of ours either.
+    for (const auto* name : { "Drive", "Pitch", "Pillow", "Mono Enable" })
     {
-        AllocationCounter counter;
-        processFor (rebuildSeconds);
-        rebuildAllocations = counter.getCount();
+        SCOPED_TRACE (name);
+        auto* parameter = findParameter (*instance, name);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValue (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+
+        std::size_t changeAllocations = 0;
+        std::vector<LockCounter::Lock> changeLocks;
+        {
+            AllocationCounter counter;
+            LockCounter locks;
+            processFor (changeSeconds);
+            changeAllocations = counter.getCount();
+            changeLocks = locks.getLocks();
+        }
+        EXPECT_EQ (changeAllocations, 0u);
+        if (LockCounter::isAvailable())
+        {
+            for (const auto& lock : changeLocks)
+                EXPECT_TRUE (isInTestExecutable (lock.caller) || isAmong (lock, blockLocks))
+                    << "the plug-in took a lock that a steady block does not take";
+        }
     }
-    RecordProperty ("SteadyStateAllocations", static_cast<int> (steadyAllocations));
-    RecordProperty ("AllocationsDuringPitchRebuild", static_cast<int> (rebuildAllocations));
-    std::cout << "[ info ] allocations on the audio thread: steady " << steadyAllocations
-              << ", during a Pitch rebuild " << rebuildAllocations << std::endl;
 
     instance->releaseResources();
 }

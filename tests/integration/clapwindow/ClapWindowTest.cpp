@@ -1,0 +1,285 @@
+// The built Orvane.clap's window in a host's X11 window, through the test host: it becomes a child
+// of the host's window, is shown and hidden as the host says, measures itself in the host's pixels,
+// asks the host to follow when it resizes itself, and draws in a host that runs it through timers
+// only (and is not offered to a host that cannot run it at all).
+//
+// These tests send real pointer input to the display, so the suite runs them alone.
+
+#include "targets/clap/host/ClapPluginFormat.h"
+#include "tests/integration/clapwindow/X11HostWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using namespace orvane::clap;
+using orvane::host::ClapHostedParameter;
+using orvane::host::ClapPluginFormat;
+using orvane::host::ClapPluginInstance;
+using orvane::test::X11HostWindow;
+
+constexpr const char* kOrvaneId = "com.Zentrova.Orvane";
+constexpr uint32_t kDesignWidth = 633;
+constexpr uint32_t kDesignHeight = 680;
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+std::unique_ptr<ClapPluginInstance> loadOrvane (const ClapPluginInstance::HostOptions& options = {})
+{
+    juce::String error;
+    auto instance = ClapPluginFormat::createInstanceFromFile (juce::File (ORVANE_CLAP_LIBRARY), kOrvaneId,
+                                                              48000.0, 256, error, options);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+const clap_plugin_gui_t* guiOf (const ClapPluginInstance& instance)
+{
+    return static_cast<const clap_plugin_gui_t*> (instance.getPluginExtension (kClapExtGui));
+}
+
+/** Runs the host's main loop for @p milliseconds, with audio blocks going through as in a session. */
+void runHostLoop (ClapPluginInstance& instance, int milliseconds)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        instance.runMainThreadTasks (10);
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+    }
+}
+
+/** The editor's window: the one window the plug-in put into the host's window. */
+unsigned long findEditorWindow (const X11HostWindow& host)
+{
+    const auto children = host.getChildren();
+    EXPECT_EQ (children.size(), 1u);
+    return children.empty() ? 0ul : children.front();
+}
+
+/** Opens the gui in @p host's window and shows it; returns the editor's window. */
+unsigned long openEditor (const ClapPluginInstance& instance, const clap_plugin_gui_t& gui,
+                          const X11HostWindow& host)
+{
+    const auto* plugin = instance.getClapPlugin();
+    EXPECT_TRUE (gui.create (plugin, kClapWindowApiX11, false));
+    clap_window_t window{};
+    window.api = kClapWindowApiX11;
+    window.x11 = host.getId();
+    EXPECT_TRUE (gui.set_parent (plugin, &window));
+    EXPECT_TRUE (gui.show (plugin));
+    return findEditorWindow (host);
+}
+
+struct Size
+{
+    uint32_t width, height;
+    bool operator== (const Size& other) const { return width == other.width && height == other.height; }
+};
+
+std::ostream& operator<< (std::ostream& stream, const Size& size)
+{
+    return stream << size.width << " x " << size.height;
+}
+
+Size sizeOf (const ClapPluginInstance& instance, const clap_plugin_gui_t& gui)
+{
+    Size size{ 0, 0 };
+    EXPECT_TRUE (gui.get_size (instance.getClapPlugin(), &size.width, &size.height));
+    return size;
+}
+
+Size sizeOf (const X11HostWindow::State& state)
+{
+    return { static_cast<uint32_t> (state.width), static_cast<uint32_t> (state.height) };
+}
+
+//==============================================================================
+TEST (ClapWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHostShowsIt)
+{
+    X11HostWindow host (kScreenWidth, kScreenHeight);
+    ASSERT_TRUE (host.isOpen());
+    const auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    const auto* gui = guiOf (*instance);
+    ASSERT_NE (gui, nullptr);
+    const auto* plugin = instance->getClapPlugin();
+
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+    EXPECT_TRUE (host.getChildren().empty()) << "nothing is embedded before set_parent";
+
+    clap_window_t window{};
+    window.api = kClapWindowApiX11;
+    window.x11 = host.getId();
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    runHostLoop (*instance, 200);
+
+    const auto editor = findEditorWindow (host);
+    auto state = host.describe (editor);
+    ASSERT_TRUE (state.exists);
+    EXPECT_EQ (sizeOf (state), sizeOf (*instance, *gui));
+    EXPECT_FALSE (state.mapped) << "hidden until the host calls show";
+
+    ASSERT_TRUE (gui->show (plugin));
+    runHostLoop (*instance, 100);
+    EXPECT_TRUE (host.describe (editor).mapped);
+
+    ASSERT_TRUE (gui->hide (plugin));
+    runHostLoop (*instance, 100);
+    state = host.describe (editor);
+    EXPECT_TRUE (state.exists);
+    EXPECT_FALSE (state.mapped);
+
+    ASSERT_TRUE (gui->show (plugin));
+    runHostLoop (*instance, 100);
+    EXPECT_TRUE (host.describe (editor).mapped);
+
+    gui->destroy (plugin);
+    EXPECT_TRUE (host.getChildren().empty()) << "destroy takes the window away";
+}
+
+//==============================================================================
+TEST (ClapWindowTest, SizesAreTheHostsPixels)
+{
+    X11HostWindow host (kScreenWidth, kScreenHeight);
+    ASSERT_TRUE (host.isOpen());
+    const auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    const auto* gui = guiOf (*instance);
+    ASSERT_NE (gui, nullptr);
+    const auto* plugin = instance->getClapPlugin();
+
+    const auto editor = openEditor (*instance, *gui, host);
+    runHostLoop (*instance, 200);
+
+    const Size expected{ kDesignWidth, kDesignHeight };
+    ASSERT_TRUE (gui->set_size (plugin, expected.width, expected.height));
+    runHostLoop (*instance, 200);
+    EXPECT_EQ (sizeOf (*instance, *gui), expected);
+    EXPECT_EQ (sizeOf (host.describe (editor)), expected) << "the window is as large as reported";
+    EXPECT_TRUE (instance->takeResizeRequests().empty()) << "a size the host set is not asked back";
+
+    // The host drags its window to a new size: adjust_size, then set_size.
+    Size proposed{ static_cast<uint32_t> (std::lround (expected.width * 0.8)), expected.height };
+    ASSERT_TRUE (gui->adjust_size (plugin, &proposed.width, &proposed.height));
+    EXPECT_NEAR (static_cast<double> (proposed.width) / proposed.height,
+                 static_cast<double> (kDesignWidth) / kDesignHeight, 0.01);
+    ASSERT_TRUE (gui->set_size (plugin, proposed.width, proposed.height));
+    runHostLoop (*instance, 200);
+    EXPECT_EQ (sizeOf (*instance, *gui), proposed);
+    EXPECT_EQ (sizeOf (host.describe (editor)), proposed);
+    EXPECT_TRUE (instance->takeResizeRequests().empty()) << "a size the host set is not asked back";
+
+    gui->destroy (plugin);
+}
+
+//==============================================================================
+TEST (ClapWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
+{
+    X11HostWindow host (kScreenWidth, kScreenHeight);
+    ASSERT_TRUE (host.isOpen());
+    const auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    const auto* gui = guiOf (*instance);
+    ASSERT_NE (gui, nullptr);
+    const auto* plugin = instance->getClapPlugin();
+
+    // Start from the design size, whatever size an earlier session saved.
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+    const Size design{ kDesignWidth, kDesignHeight };
+    ASSERT_TRUE (gui->set_size (plugin, design.width, design.height));
+    clap_window_t window{};
+    window.api = kClapWindowApiX11;
+    window.x11 = host.getId();
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+    const auto editor = findEditorWindow (host);
+    runHostLoop (*instance, 300);
+    instance->takeResizeRequests();
+
+    // The resize corner, dragged up and to the left.
+    const auto corner = [&]
+    {
+        const auto size = sizeOf (*instance, *gui);
+        constexpr int inset = 6;
+        return X11HostWindow::Point{ static_cast<int> (size.width) - inset,
+                                     static_cast<int> (size.height) - inset };
+    };
+    const auto start = corner();
+    std::vector<X11HostWindow::Point> path;
+    for (int step = 1; step <= 10; ++step)
+        path.push_back ({ start.x - step * 15, start.y - step * 15 });
+    const auto beforeDrag = host.describe (editor);
+    host.drag (start, path);
+    runHostLoop (*instance, 300);
+    const auto afterDrag = host.describe (editor);
+    std::printf ("drag from %d,%d: window %dx%d -> %dx%d\n", start.x, start.y, beforeDrag.width,
+                 beforeDrag.height, afterDrag.width, afterDrag.height);
+
+    auto requests = instance->takeResizeRequests();
+    ASSERT_FALSE (requests.empty()) << "dragging the corner asks the host to resize";
+    const Size dragged{ requests.back().width, requests.back().height };
+    EXPECT_LT (dragged.width, design.width);
+    EXPECT_EQ (dragged, sizeOf (*instance, *gui));
+    EXPECT_EQ (dragged, sizeOf (host.describe (editor))) << "asked for the size the window has";
+
+    // A double click on the corner resets the window to the design size.
+    host.doubleClick (corner());
+    runHostLoop (*instance, 500);
+    requests = instance->takeResizeRequests();
+    ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
+    EXPECT_EQ ((Size{ requests.back().width, requests.back().height }), design);
+    EXPECT_EQ (sizeOf (host.describe (editor)), design) << "asked for the size the window has";
+
+    gui->destroy (plugin);
+}
+
+//==============================================================================
+TEST (ClapWindowTest, AHostWithTimersOnlyGetsAWindowThatDrawsAndFollowsAutomation)
+{
+    ClapPluginInstance::HostOptions timersOnly;
+    timersOnly.offerFileDescriptors = false;
+    X11HostWindow host (kScreenWidth, kScreenHeight);
+    ASSERT_TRUE (host.isOpen());
+    const auto instance = loadOrvane (timersOnly);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_GE (instance->getTimerCount(), 1u) << "the plug-in runs its messages on a host timer";
+    const auto* gui = guiOf (*instance);
+    ASSERT_NE (gui, nullptr) << "a host with timers can run the window";
+
+    const auto editor = openEditor (*instance, *gui, host);
+    runHostLoop (*instance, 1500);
+    const auto before = host.capture (editor);
+    ASSERT_FALSE (before.empty());
+    EXPECT_GT (orvane::test::countColours (before), 64u) << "the window drew its picture";
+
+    // Automation of every parameter moves the controls that show them.
+    for (auto* base : instance->getParameters())
+    {
+        auto& parameter = *dynamic_cast<ClapHostedParameter*> (base);
+        parameter.setValueNotifyingHost (parameter.getValue() < 0.5f ? 1.0f : 0.0f);
+    }
+    runHostLoop (*instance, 1500);
+    const auto after = host.capture (editor);
+    EXPECT_GT (orvane::test::countDifferences (before, after), 1000u) << "the window drew the new values";
+
+    gui->destroy (instance->getClapPlugin());
+}
+
+TEST (ClapWindowTest, AHostWithNeitherDescriptorsNorTimersIsOfferedNoWindow)
+{
+    ClapPluginInstance::HostOptions noLoop;
+    noLoop.offerFileDescriptors = false;
+    noLoop.offerTimers = false;
+    const auto instance = loadOrvane (noLoop);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (guiOf (*instance), nullptr) << "a window nothing would draw is not offered";
+}
+
+} // namespace
