@@ -63,9 +63,6 @@ constexpr int samplesPerCheck = 1 << 16;
 /** Pause between two looks at the audio thread's epoch while waiting for it to leave process(). */
 constexpr auto audioPollInterval = std::chrono::microseconds (200);
 
-/** The stagger slot the next engine of the process takes. */
-std::atomic<unsigned> nextStaggerSlot{ 0 };
-
 /** Head blocks between the block phases of consecutive stagger slots (an engine's two channels are
     one head block apart). The six channels of three consecutive slots, or of three slots two apart
     (a processor's three paths of one set), then have distinct phases modulo 16 head blocks,
@@ -137,7 +134,6 @@ struct AudioEpochScope
 } // namespace
 
 ConvolverEngine::ConvolverEngine()
-    : staggerSlot (nextStaggerSlot.fetch_add (1))
 {
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     formatManager.registerFormat (new juce::AiffAudioFormat(), false);
@@ -258,7 +254,7 @@ void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
     const int head = headSize.load();
     const int tail = tailSize.load();
     const auto phases = (unsigned)juce::jmax (1, tail / head);
-    const auto slot = staggerSlot;
+    const auto slot = staggerSlot.load();
     const auto phaseOf = [&] (unsigned channel)
     { return head * (int)((staggerStride * slot + channel) % phases); };
 
