@@ -249,6 +249,29 @@ TEST_P (JobsDueOneStageBlockLater, GiveTheDirectConvolutionForAnyPhaseAndAfterRe
     EXPECT_LT (relativeMaxError (z, directConvolution (later, h)), 1.0e-5);
 }
 
+TEST_P (JobsDueOneStageBlockLater, ReinitialisedWithJobsOutstandingGiveOnlyTheNewResponse)
+{
+    const auto c = GetParam();
+    const auto first = randomSignal ((std::size_t)c.responseLength, 300u + (unsigned)c.responseLength);
+    const auto second = randomSignal ((std::size_t)c.responseLength, 400u + (unsigned)c.responseLength);
+    const auto x = randomSignal (30000, 21u);
+
+    // The stages of the first response are kept by the second init; the jobs and the reset pending
+    // on them must leave nothing behind.
+    LateJobConvolver convolver;
+    ASSERT_TRUE (convolver.init (c.headSize, c.tailSize, first.data(), (int)first.size(), c.blockPhase));
+    (void)convolveInCalls (convolver, x,
+                           randomCallLengths ((int)x.size(), c.shortestCall, c.longestCall, 10u));
+    convolver.reset();
+    ASSERT_TRUE (convolver.init (c.headSize, c.tailSize, second.data(), (int)second.size(),
+                                 c.blockPhase + c.headSize));
+
+    const auto later = randomSignal (30000, 22u);
+    const auto y = convolveInCalls (
+        convolver, later, randomCallLengths ((int)later.size(), c.shortestCall, c.longestCall, 11u));
+    EXPECT_LT (relativeMaxError (y, directConvolution (later, second)), 1.0e-5);
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Table, JobsDueOneStageBlockLater,
     ::testing::Values (LateJobCase{ 64, 8192, 20000, 0, 1, 4096, 2 },    // stages of 1024 and 4096 as jobs
