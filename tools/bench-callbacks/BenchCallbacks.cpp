@@ -84,7 +84,7 @@ double clockSeconds (clockid_t clock)
 
 bool isSettled (const OrvaneAudioProcessor& processor)
 {
-    if (processor.thread1.isThreadRunning() || processor.thread2.isThreadRunning())
+    if (processor.thread1.isBusy() || processor.thread2.isBusy())
         return false;
     for (const auto& path : processor.engines)
         for (const auto& engine : path)
