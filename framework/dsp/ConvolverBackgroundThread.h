@@ -8,11 +8,11 @@ namespace zarnik
 class Convolver;
 
 /**
-    The thread ("ConvolutionBackground") that runs one zarnik::Convolver's tail jobs.
+    The thread ("ConvolutionBackground") that runs one zarnik::Convolver's jobs.
 
-    It sleeps until a job is requested, runs the owner's tail job and signals the owner. A job is a
-    single pass of the tail stage over one tail block, so the thread looks at its exit flag at least
-    once per tail block; the destructor stops it well inside its 1000 ms limit.
+    It sleeps until a job is requested, runs the owner's requested jobs and signals the owner. A job
+    is a single pass of one stage over one of its blocks, so the thread looks at its exit flag at
+    least once per tail block; the destructor stops it well inside its 1000 ms limit.
 */
 class ConvolverBackgroundThread final : public detail::JobThread
 {

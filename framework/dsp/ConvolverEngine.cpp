@@ -63,6 +63,13 @@ constexpr int samplesPerCheck = 1 << 16;
 /** Pause between two looks at the audio thread's epoch while waiting for it to leave process(). */
 constexpr auto audioPollInterval = std::chrono::microseconds (200);
 
+/** Head blocks between the block phases of consecutive stagger slots (an engine's two channels are
+    one head block apart). The six channels of three consecutive slots, or of three slots two apart
+    (a processor's three paths of one set), then have distinct phases modulo 16 head blocks,
+    and at most two of them share a phase modulo the four head blocks of the smallest first-tail
+    stage. */
+constexpr unsigned staggerStride = 3;
+
 int nextPowerOfTwo (int value) noexcept
 {
     int power = 1;
@@ -244,8 +251,15 @@ void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
     const float* left = channels > 0 ? response.getReadPointer (0) : nullptr;
     const float* right = channels > 1 ? response.getReadPointer (1) : left;
 
-    (void)currentPair->left.init (headSize.load(), tailSize.load(), left, length);
-    (void)currentPair->right.init (headSize.load(), tailSize.load(), right, length);
+    const int head = headSize.load();
+    const int tail = tailSize.load();
+    const auto phases = (unsigned)juce::jmax (1, tail / head);
+    const auto slot = staggerSlot.load();
+    const auto phaseOf = [&] (unsigned channel)
+    { return head * (int)((staggerStride * slot + channel) % phases); };
+
+    (void)currentPair->left.init (head, tail, left, length, phaseOf (0));
+    (void)currentPair->right.init (head, tail, right, length, phaseOf (1));
     livePair.store (currentPair.get());
 
     if (keepShaped.load())

@@ -25,11 +25,16 @@ namespace zarnik
     Loading decodes the file (WAV, AIFF, FLAC or Ogg Vorbis), sets the level (a given gain, or
     normalisation of the response's Euclidean norm), resamples it to the host rate and initialises a
     pair of zarnik::Convolver objects, one per channel, with a head partition from the host block size
-    and a tail block from setTailBlockSize(). setParameters() stores the shaping settings (trim,
-    pre-filter, stretch, reverse, fades, gain, polarity, response filter) and arms a rebuild
-    countdown counted in audio samples; when it runs out, process() fades the path out over 25 ms,
-    keeps it silent while the engine's own thread ("ConvolverEngineParameters") initialises the
-    pair again with the reshaped response, and fades it back in over 25 ms.
+    and a tail block from setTailBlockSize(). The owner gives each engine a stagger slot
+    (setStaggerSlot(), 0 by default); slot s gives channel c a block phase of (3s + c) head blocks,
+    so that the two channels of an engine and the engines of neighbouring slots (which the owner
+    runs one after another on one audio thread) do their block work in different calls. The phases
+    depend on the slot alone, so two instances set up alike give bit-identical output.
+    setParameters() stores the shaping settings (trim, pre-filter, stretch, reverse, fades, gain,
+    polarity, response filter) and arms a rebuild countdown counted in audio samples; when it runs
+    out, process() fades the path out over 25 ms, keeps it silent while the engine's own thread
+    ("ConvolverEngineParameters") initialises the pair again with the reshaped response, and fades
+    it back in over 25 ms.
 
     Memory (per engine, for a response of L samples at the host rate, head H, tail block T):
     - The loaded response (file rate, one or two channels, 4 bytes a sample) is shared by every
@@ -208,6 +213,11 @@ public:
     double getFileRate() const noexcept { return fileRate.load(); }
     Settings getSettings() const;
 
+    /** Sets this engine's stagger slot (see the class comment), which chooses the block phases of
+        its convolvers. Any thread; applies from the next build or load on, so the owner sets it
+        before the first load. */
+    void setStaggerSlot (int slot) noexcept { staggerSlot.store ((unsigned)juce::jmax (0, slot)); }
+
     /** Whether builds keep a copy of the response they give to the convolvers, for
         getShapedResponse(). Off by default: the convolvers hold the response in their own form,
         and a second copy would double what an engine holds. Any thread; applies from the next
@@ -292,6 +302,9 @@ private:
     FadeRamp fadeIn{ 0.01f, 1.0f, 0.0f, 0 };
     FadeRamp fadeOut{ 0.01f, 1.0f, 0.0f, 1 };
     juce::AudioBuffer<float> work;
+
+    /** This engine's stagger slot (see the class comment). */
+    std::atomic<unsigned> staggerSlot{ 0 };
 
     // Build side; touched only by whoever holds the building flag.
     std::atomic<double> fileRate{ 44100.0 };

@@ -11,9 +11,9 @@ namespace zarnik
 namespace
 {
 
-/** Growth of the partition size from one first-tail stage to the next. With a factor of four each
-    stage holds three partitions (it must start at least one partition into the response), which
-    keeps both the products per sample and the transforms per sample small. */
+/** Growth of the partition size from one first-tail stage to the next. With a factor of four the
+    smallest stage holds at most seven partitions and the others at most six, which keeps both the
+    products per sample and the transforms per sample small. */
 constexpr int stageGrowth = 4;
 
 int nextPowerOfTwo (int value) noexcept
@@ -29,28 +29,26 @@ struct Segment
     int partitionSize;
     int start;
     int end;
+    bool isJob;
 };
 
-/** The head stage followed by the first-tail stages, covering response samples [0, 2T). */
+/** The head stage followed by the first-tail stages, covering response samples [0, 2T). The first
+    tail stage (S = 4H) starts at S and is convolved when its block completes; each larger stage
+    starts at 2S, which leaves its job one stage block of audio time. */
 std::vector<Segment> planSegments (int headSize, int tailSize)
 {
+    std::vector<int> sizes{ headSize };
+    while (sizes.back() <= tailSize / (2 * stageGrowth))
+        sizes.push_back (stageGrowth * sizes.back());
+
     std::vector<Segment> segments;
-    const int firstTailEnd = 2 * tailSize;
-    int size = headSize;
-    int start = 0;
-
-    for (;;)
+    for (std::size_t i = 0; i < sizes.size(); ++i)
     {
-        const int next = stageGrowth * size;
-        const bool last = next > tailSize / 2;
-        const int end = last ? firstTailEnd : next;
-        segments.push_back ({ size, start, end });
-        if (last)
-            break;
-        start = end;
-        size = next;
+        const int start = i == 0 ? 0 : (i == 1 ? sizes[i] : 2 * sizes[i]);
+        segments.push_back ({ sizes[i], start, 2 * tailSize, i >= 2 });
+        if (i > 0)
+            segments[i - 1].end = start;
     }
-
     return segments;
 }
 
@@ -79,14 +77,18 @@ DoubleConvolver::DoubleConvolver() = default;
 
 DoubleConvolver::~DoubleConvolver() = default;
 
-bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* response, int length)
+bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* response, int length,
+                            int newBlockPhase)
 {
-    // A job of an earlier response may still be running on the tail stage.
+    // Jobs of an earlier response may still be running on the tail and first-tail stages.
     waitForTailJob();
+    for (std::size_t i = 0; i < firstTailStages.size(); ++i)
+        if (firstTailStages[i]->isJob)
+            waitForStageJob ((int)i);
 
     ready = false;
     futureMask = futurePosition = 0;
-    tailFill = playPosition = stepSize = 0;
+    tailFill = playPosition = stepSize = blockPhase = 0;
     tailResetPending = false;
 
     if (response == nullptr)
@@ -128,9 +130,22 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
         auto& stage = *firstTailStages[stagesUsed++];
         stage.blockSize = segment.partitionSize;
         stage.offset = segment.start;
+        stage.isJob = segment.isJob;
+        stage.resetPending = false;
         stage.convolver.init (segment.partitionSize, response + segment.start,
                               std::min (segment.end, length) - segment.start, false);
-        largestStage = std::max (largestStage, segment.partitionSize);
+        if (stage.isJob)
+        {
+            // Zeroed: the first collection after init() finds no job result yet.
+            stage.jobInput.resize ((std::size_t)segment.partitionSize);
+            stage.jobOutput.resize ((std::size_t)segment.partitionSize);
+        }
+        else
+        {
+            stage.jobInput.release();
+            stage.jobOutput.release();
+            largestStage = std::max (largestStage, segment.partitionSize);
+        }
     }
     firstTailStages.resize (stagesUsed);
 
@@ -171,6 +186,8 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
     else
         tailCollect.release();
 
+    blockPhase = ((newBlockPhase % tailSize) + tailSize) % tailSize;
+    tailFill = playPosition = blockPhase;
     ready = true;
     return true;
 }
@@ -194,19 +211,56 @@ std::vector<int> DoubleConvolver::getFirstTailPartitionSizes() const
     return sizes;
 }
 
+int DoubleConvolver::getStageJobCount() const noexcept
+{
+    return (int)std::count_if (firstTailStages.begin(), firstTailStages.end(),
+                               [] (const auto& stage) { return stage->isJob; });
+}
+
 void DoubleConvolver::runFirstTailStages() noexcept
 {
-    for (auto& stage : firstTailStages)
+    for (std::size_t i = 0; i < firstTailStages.size(); ++i)
     {
-        const int size = stage->blockSize;
+        auto& stage = *firstTailStages[i];
+        const int size = stage.blockSize;
         if (tailFill % size != 0)
             continue;
 
-        // The block [t - S, t) just completed; its result belongs S .. offset samples ahead.
-        stage->convolver.process (tailCollect.get() + (tailFill - size), stageOutput.get(), size);
-        const std::size_t start = (futurePosition + (std::size_t) (stage->offset - size)) & futureMask;
+        if (stage.isJob)
+        {
+            collectAndStartStageJob ((int)i);
+            continue;
+        }
+
+        // The block [t - S, t) just completed; its result belongs offset - S samples ahead.
+        stage.convolver.process (tailCollect.get() + (tailFill - size), stageOutput.get(), size);
+        const std::size_t start = (futurePosition + (std::size_t) (stage.offset - size)) & futureMask;
         addIntoRing (futureOutput.get(), futureMask, start, stageOutput.get(), (std::size_t)size);
     }
+}
+
+void DoubleConvolver::collectAndStartStageJob (int index) noexcept
+{
+    auto& stage = *firstTailStages[(std::size_t)index];
+    const int size = stage.blockSize;
+
+    // The job started one stage block ago convolved the block [t - 2S, t - S); its result belongs
+    // offset - 2S samples ahead of the block boundary t that has just been reached.
+    waitForStageJob (index);
+    if (stage.resetPending)
+    {
+        // That job worked on input from before a reset.
+        stage.convolver.reset();
+        stage.resetPending = false;
+    }
+    else
+    {
+        const std::size_t start = (futurePosition + (std::size_t) (stage.offset - 2 * size)) & futureMask;
+        addIntoRing (futureOutput.get(), futureMask, start, stage.jobOutput.get(), (std::size_t)size);
+    }
+
+    stage.jobInput.copyFrom (tailCollect.get() + (tailFill - size), (std::size_t)size);
+    startStageJob (index);
 }
 
 void DoubleConvolver::process (const float* input, float* output, int length) noexcept
@@ -272,8 +326,15 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
 void DoubleConvolver::reset() noexcept
 {
     headStage.reset();
+    // A stage that runs as jobs may be in use by one; it is reset at its next block boundary, after
+    // the wait for that job.
     for (auto& stage : firstTailStages)
-        stage->convolver.reset();
+    {
+        if (stage->isJob)
+            stage->resetPending = true;
+        else
+            stage->convolver.reset();
+    }
 
     // The tail stage, its filling buffer and the background block may belong to a running tail job;
     // they are reset at the next tail-block boundary, after the wait for that job.
@@ -283,7 +344,7 @@ void DoubleConvolver::reset() noexcept
     tailCollect.clear();
     tailPlaying.clear();
     futurePosition = 0;
-    tailFill = playPosition = 0;
+    tailFill = playPosition = blockPhase;
 }
 
 void DoubleConvolver::startTailJob() noexcept
@@ -296,6 +357,19 @@ void DoubleConvolver::waitForTailJob() noexcept {}
 void DoubleConvolver::runTailJob() noexcept
 {
     tailStage.process (backgroundBlock.get(), tailFilling.get(), tailSize);
+}
+
+void DoubleConvolver::startStageJob (int stage) noexcept
+{
+    runStageJob (stage);
+}
+
+void DoubleConvolver::waitForStageJob (int) noexcept {}
+
+void DoubleConvolver::runStageJob (int index) noexcept
+{
+    auto& stage = *firstTailStages[(std::size_t)index];
+    stage.convolver.process (stage.jobInput.get(), stage.jobOutput.get(), stage.blockSize);
 }
 
 } // namespace zarnik

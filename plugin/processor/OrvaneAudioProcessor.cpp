@@ -28,6 +28,12 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , ZarnikProcessor()
 {
+    // Each engine's slot staggers its block work against the others' on the audio thread; it
+    // depends only on the engine's place, so every instance computes the same output.
+    for (int k = 0; k < numPaths; ++k)
+        for (int set = 0; set < numSets; ++set)
+            engines[(std::size_t)k][(std::size_t)set].setStaggerSlot (k * numSets + set);
+
     sharedData = SharedData::getInstance();
     currentPresetPath = initialPresetText;
     setBypassed (false);

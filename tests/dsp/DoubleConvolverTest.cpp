@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 using namespace orvane::test;
 
 namespace
@@ -177,4 +180,123 @@ TEST (DoubleConvolver, ProcessAllocatesNothing)
         convolver.process (x.data() + start, y.data() + start, 64);
     convolver.reset();
     EXPECT_EQ (counter.getCount(), 0u);
+}
+
+namespace
+{
+
+/** Runs every job only when its result is waited for, the latest moment the convolver allows, and
+    counts the stage jobs. */
+class LateJobConvolver final : public zarnik::DoubleConvolver
+{
+public:
+    int stageJobsStarted = 0;
+
+protected:
+    void startTailJob() noexcept override { tailPending = true; }
+    void waitForTailJob() noexcept override
+    {
+        if (std::exchange (tailPending, false))
+            runTailJob();
+    }
+    void startStageJob (int stage) noexcept override
+    {
+        ++stageJobsStarted;
+        stagePending[(std::size_t)stage] = true;
+    }
+    void waitForStageJob (int stage) noexcept override
+    {
+        if (std::exchange (stagePending[(std::size_t)stage], false))
+            runStageJob (stage);
+    }
+
+private:
+    bool tailPending = false;
+    std::array<bool, maxFirstTailStages> stagePending{};
+};
+
+struct LateJobCase
+{
+    int headSize, tailSize, responseLength, blockPhase, shortestCall, longestCall, stageJobs;
+};
+
+class JobsDueOneStageBlockLater : public ::testing::TestWithParam<LateJobCase>
+{
+};
+
+} // namespace
+
+TEST_P (JobsDueOneStageBlockLater, GiveTheDirectConvolutionForAnyPhaseAndAfterReset)
+{
+    const auto c = GetParam();
+    const auto h = randomSignal ((std::size_t)c.responseLength, 200u + (unsigned)c.responseLength);
+    const auto x = randomSignal (40000, 19u);
+
+    LateJobConvolver convolver;
+    ASSERT_TRUE (convolver.init (c.headSize, c.tailSize, h.data(), (int)h.size(), c.blockPhase));
+    EXPECT_EQ (convolver.getStageJobCount(), c.stageJobs);
+
+    const auto y =
+        convolveInCalls (convolver, x, randomCallLengths ((int)x.size(), c.shortestCall, c.longestCall, 8u));
+    EXPECT_LT (relativeMaxError (y, directConvolution (x, h)), 1.0e-5);
+    EXPECT_EQ (convolver.stageJobsStarted > 0, c.stageJobs > 0);
+
+    // A reset while every job is outstanding: their results must not reach the later output.
+    convolver.reset();
+    const auto later = randomSignal (30000, 20u);
+    const auto z = convolveInCalls (convolver, later,
+                                    randomCallLengths ((int)later.size(), c.shortestCall, c.longestCall, 9u));
+    EXPECT_LT (relativeMaxError (z, directConvolution (later, h)), 1.0e-5);
+}
+
+TEST_P (JobsDueOneStageBlockLater, ReinitialisedWithJobsOutstandingGiveOnlyTheNewResponse)
+{
+    const auto c = GetParam();
+    const auto first = randomSignal ((std::size_t)c.responseLength, 300u + (unsigned)c.responseLength);
+    const auto second = randomSignal ((std::size_t)c.responseLength, 400u + (unsigned)c.responseLength);
+    const auto x = randomSignal (30000, 21u);
+
+    // The stages of the first response are kept by the second init; the jobs and the reset pending
+    // on them must leave nothing behind.
+    LateJobConvolver convolver;
+    ASSERT_TRUE (convolver.init (c.headSize, c.tailSize, first.data(), (int)first.size(), c.blockPhase));
+    (void)convolveInCalls (convolver, x,
+                           randomCallLengths ((int)x.size(), c.shortestCall, c.longestCall, 10u));
+    convolver.reset();
+    ASSERT_TRUE (convolver.init (c.headSize, c.tailSize, second.data(), (int)second.size(),
+                                 c.blockPhase + c.headSize));
+
+    const auto later = randomSignal (30000, 22u);
+    const auto y = convolveInCalls (
+        convolver, later, randomCallLengths ((int)later.size(), c.shortestCall, c.longestCall, 11u));
+    EXPECT_LT (relativeMaxError (y, directConvolution (later, second)), 1.0e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, JobsDueOneStageBlockLater,
+    ::testing::Values (LateJobCase{ 64, 8192, 20000, 0, 1, 4096, 2 },    // stages of 1024 and 4096 as jobs
+                       LateJobCase{ 64, 8192, 20000, 4933, 1, 4096, 2 }, // any phase
+                       LateJobCase{ 64, 8192, 12000, 8191, 64, 64, 2 },  // response ends in the last stage
+                       LateJobCase{ 32, 1024, 6000, 96, 1, 700, 1 },
+                       LateJobCase{ 1, 256, 3000, 37, 1, 70, 2 },
+                       LateJobCase{ 64, 512, 3000, 300, 1, 600, 0 }, // one first-tail stage: no jobs
+                       LateJobCase{ 64, 256, 1000, 255, 1, 300, 0 }));
+
+TEST (DoubleConvolver, ABlockPhaseMovesTheTailBlockBoundary)
+{
+    const auto h = randomSignal (3000, 12u);
+    const auto x = randomSignal (256, 13u);
+    std::vector<float> y (x.size());
+
+    for (int phase : { 0, 1, 100, 255, 256 + 100, -56 })
+    {
+        SCOPED_TRACE (phase);
+        CountingConvolver convolver;
+        ASSERT_TRUE (convolver.init (64, 256, h.data(), (int)h.size(), phase));
+        const int boundary = 256 - ((phase % 256) + 256) % 256;
+        convolver.process (x.data(), y.data(), boundary - 1);
+        EXPECT_EQ (convolver.started, 0);
+        convolver.process (x.data(), y.data(), 1);
+        EXPECT_EQ (convolver.started, 1);
+    }
 }

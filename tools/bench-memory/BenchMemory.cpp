@@ -156,7 +156,7 @@ public:
     /** True while a worker, a load, a rebuild, a pending rebuild or a switch is under way. */
     bool isBusy() const
     {
-        if (processor.thread1.isThreadRunning() || processor.thread2.isThreadRunning() ||
+        if (processor.thread1.isBusy() || processor.thread2.isBusy() ||
             processor.setSwitchState.load() != OrvaneAudioProcessor::switchIdle)
             return true;
         for (const auto& path : processor.engines)
