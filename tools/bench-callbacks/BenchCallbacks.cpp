@@ -24,6 +24,7 @@
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "tools/bench-common/LoopingNoise.h"
+#include "tools/bench-common/PrivateUserFolders.h"
 
 #include <time.h>
 
@@ -46,34 +47,7 @@ constexpr int blockSizes[] = { 64, 256 };
 constexpr int settleSleepMs = 5;
 constexpr int cycleSamples = OrvaneAudioProcessor::maximumTailBlockSize;
 
-/** The processor reads and may write its settings files: give it a folder of its own. */
-class PrivateUserFolders
-{
-public:
-    PrivateUserFolders()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-callbacks-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-        {
-            std::perror ("mkdtemp");
-            std::exit (EXIT_FAILURE);
-        }
-        root = pattern;
-        std::filesystem::create_directories (root / "xdg");
-        std::filesystem::create_directories (root / "home");
-        setenv ("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-        setenv ("HOME", (root / "home").c_str(), 1);
-    }
-
-    ~PrivateUserFolders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (root, ignored);
-    }
-
-private:
-    std::filesystem::path root;
-};
+using orvane::bench::PrivateUserFolders;
 
 double clockSeconds (clockid_t clock)
 {

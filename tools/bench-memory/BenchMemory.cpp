@@ -18,6 +18,7 @@
 // is one line "memory <what> rss_mb=<MB>"; the summary lines at the end start with "summary".
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
+#include "tools/bench-common/PrivateUserFolders.h"
 
 #include <malloc.h>
 #include <sys/wait.h>
@@ -51,34 +52,7 @@ constexpr int settingChanges = 100;
 const char* const pitchNames[] = { "Low", "Normal", "High" };
 constexpr float pitchValues[] = { 0.0f, 0.5f, 1.0f };
 
-/** The processor reads and may write its settings files: give it a folder of its own. */
-class PrivateUserFolders
-{
-public:
-    PrivateUserFolders()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-        {
-            std::perror ("mkdtemp");
-            std::exit (EXIT_FAILURE);
-        }
-        root = pattern;
-        std::filesystem::create_directories (root / "xdg");
-        std::filesystem::create_directories (root / "home");
-        setenv ("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-        setenv ("HOME", (root / "home").c_str(), 1);
-    }
-
-    ~PrivateUserFolders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (root, ignored);
-    }
-
-private:
-    std::filesystem::path root;
-};
+using orvane::bench::PrivateUserFolders;
 
 double residentMegabytes()
 {
