@@ -25,6 +25,7 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "tools/bench-common/LoopingNoise.h"
 #include "tools/bench-common/PrivateUserFolders.h"
+#include "tools/bench-common/ProcessorSettled.h"
 
 #include <time.h>
 
@@ -56,16 +57,7 @@ double clockSeconds (clockid_t clock)
     return (double)now.tv_sec + (double)now.tv_nsec * 1.0e-9;
 }
 
-bool isSettled (const OrvaneAudioProcessor& processor)
-{
-    if (processor.thread1.isBusy() || processor.thread2.isBusy())
-        return false;
-    for (const auto& path : processor.engines)
-        for (const auto& engine : path)
-            if (engine.isBuilding() || engine.isReshapeJobRunning())
-                return false;
-    return true;
-}
+using orvane::bench::isSettled;
 
 double percentile (const std::vector<double>& sorted, double fraction)
 {

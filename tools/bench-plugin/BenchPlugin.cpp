@@ -27,6 +27,7 @@
 #include "tools/bench-common/LoopingNoise.h"
 #include "tools/bench-common/PrivateUserFolders.h"
 #include "tools/bench-common/ProcessCpuSeconds.h"
+#include "tools/bench-common/ProcessorSettled.h"
 #include "tools/bench-common/ZitaReference.h"
 
 #include <sched.h>
@@ -96,16 +97,7 @@ public:
     }
 
     /** True once no worker thread and no engine build is running. */
-    bool isSettled() const
-    {
-        if (processor.thread1.isBusy() || processor.thread2.isBusy())
-            return false;
-        for (const auto& path : processor.engines)
-            for (const auto& engine : path)
-                if (engine.isBuilding() || engine.isReshapeJobRunning())
-                    return false;
-        return true;
-    }
+    bool isSettled() const { return orvane::bench::isSettled (processor); }
 
     void process (juce::AudioBuffer<float>& block) override { processor.processBlock (block, midi); }
 

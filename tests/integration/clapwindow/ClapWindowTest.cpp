@@ -100,16 +100,29 @@ Size sizeOf (const X11HostWindow::State& state)
     return { static_cast<uint32_t> (state.width), static_cast<uint32_t> (state.height) };
 }
 
-//==============================================================================
-TEST (ClapWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHostShowsIt)
+/** Orvane loaded in a host that offers everything, and the host's window to embed its gui in. */
+class EmbeddedWindowTest : public ::testing::Test
 {
-    X11HostWindow host (kScreenWidth, kScreenHeight);
-    ASSERT_TRUE (host.isOpen());
-    const auto instance = loadOrvane();
-    ASSERT_NE (instance, nullptr);
-    const auto* gui = guiOf (*instance);
-    ASSERT_NE (gui, nullptr);
-    const auto* plugin = instance->getClapPlugin();
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (host.isOpen());
+        instance = loadOrvane();
+        ASSERT_NE (instance, nullptr);
+        gui = guiOf (*instance);
+        ASSERT_NE (gui, nullptr);
+        plugin = instance->getClapPlugin();
+    }
+
+    X11HostWindow host{ kScreenWidth, kScreenHeight };
+    std::unique_ptr<ClapPluginInstance> instance;
+    const clap_plugin_gui_t* gui = nullptr;
+    const clap_plugin_t* plugin = nullptr;
+};
+
+//==============================================================================
+TEST_F (EmbeddedWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHostShowsIt)
+{
 
     ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
     EXPECT_TRUE (host.getChildren().empty()) << "nothing is embedded before set_parent";
@@ -145,15 +158,8 @@ TEST (ClapWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHos
 }
 
 //==============================================================================
-TEST (ClapWindowTest, SizesAreTheHostsPixels)
+TEST_F (EmbeddedWindowTest, SizesAreTheHostsPixels)
 {
-    X11HostWindow host (kScreenWidth, kScreenHeight);
-    ASSERT_TRUE (host.isOpen());
-    const auto instance = loadOrvane();
-    ASSERT_NE (instance, nullptr);
-    const auto* gui = guiOf (*instance);
-    ASSERT_NE (gui, nullptr);
-    const auto* plugin = instance->getClapPlugin();
 
     const auto editor = openEditor (*instance, *gui, host);
     runHostLoop (*instance, 200);
@@ -180,15 +186,8 @@ TEST (ClapWindowTest, SizesAreTheHostsPixels)
 }
 
 //==============================================================================
-TEST (ClapWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
+TEST_F (EmbeddedWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
 {
-    X11HostWindow host (kScreenWidth, kScreenHeight);
-    ASSERT_TRUE (host.isOpen());
-    const auto instance = loadOrvane();
-    ASSERT_NE (instance, nullptr);
-    const auto* gui = guiOf (*instance);
-    ASSERT_NE (gui, nullptr);
-    const auto* plugin = instance->getClapPlugin();
 
     // Start from the design size, whatever size an earlier session saved.
     ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
