@@ -387,6 +387,9 @@ bool ConvolverEngine::prepareWhileBuilding (std::shared_ptr<const LoadedResponse
 
     if (applySettings)
     {
+        // The response is shaped here with these settings: a rebuild that an earlier change still
+        // had waiting would only silence the path to build the same response again.
+        countdown.store (noCountdown);
         storeSettings (settings);
         return reshape (JobCaller::preparation);
     }

@@ -606,6 +606,35 @@ TEST_F (OrvaneProcessorCoreTest, APitchChangeDuringARunningPushStillArrives)
     }
 }
 
+TEST_F (OrvaneProcessorCoreTest, AReloadAtANewRateAppliesAWaitingPitchChangeWithoutARebuild)
+{
+    // A host stops after a "Pitch" change has reached the engines but before their rebuild was
+    // due, then starts again at another rate. The reload shapes the responses for the new value,
+    // so the wet paths must play on without the rebuild's silence.
+    OrvaneAudioProcessor p;
+    p.prepareToPlay (44100.0, testBlock);
+    settleSettingsPush (p);
+
+    setNormalised (*p.pitch, 0.0f);
+    processSilence (p, 1);
+    ASSERT_TRUE (p.thread2.waitUntilIdle (workerWaitMs));
+    ASSERT_NE (p.engines[0][0].getCountdown(), zarnik::ConvolverEngine::noCountdown)
+        << "the change should be waiting for its rebuild";
+
+    p.prepareToPlay (testRate, testBlock);
+    for (int block = 0; block < static_cast<int> (testRate) / testBlock; ++block)
+    {
+        processSilence (p);
+        for (const auto& path : p.engines)
+        {
+            ASSERT_EQ (path[0].getSwitchState(), zarnik::ConvolverEngine::steady) << "block " << block;
+            ASSERT_FALSE (path[0].isReshapeJobRunning()) << "block " << block;
+        }
+    }
+    for (const auto& path : p.engines)
+        EXPECT_FLOAT_EQ (path[0].getSettings().stretch, 0.25f);
+}
+
 //==============================================================================
 TEST_F (OrvaneProcessorCoreTest, DynamicFlipRunsTheSwitchTimelineWithoutAClick)
 {
