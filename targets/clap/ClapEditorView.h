@@ -17,6 +17,10 @@ namespace orvane::clap
     Only the embedded X11 form is offered (no floating window). When the user resizes the editor
     from inside, the host is asked to follow (request_resize of the host's gui extension, when
     offered). Main thread only.
+
+    Sizes given to and taken from the host are the host's pixels. The editor sits in a window of
+    its own that the host's window holds; the scale the host sets enlarges the editor inside that
+    window, so the editor keeps its own size (and the size it remembers) in unscaled units.
 */
 class ClapEditorView final : private juce::ComponentListener
 {
@@ -42,19 +46,32 @@ public:
     /** Changes a size the host proposes into the nearest one the editor accepts. */
     bool adjustSize (uint32_t& width, uint32_t& height) const;
     bool setSize (uint32_t width, uint32_t height);
+    /** The host's scale for the window (2 is twice as large); false for a scale that is not a
+        positive finite number. */
+    bool setScale (double scale);
     /** Embeds the editor into the host's window; it stays hidden until show. */
-    bool setParent (const clap_window_t& window);
+    bool setParent (const clap_window_t& parent);
     bool show();
     bool hide();
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
 private:
+    class ScaledWindow;
+
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    /** The host's pixels that an editor of @p size covers. */
+    juce::Point<int> toPixels (juce::Point<int> size) const noexcept;
+    /** The editor size that covers @p pixels of the host's window. */
+    juce::Point<int> fromPixels (juce::Point<int> pixels) const noexcept;
+    /** Sizes the window around the editor and, unless the host set the size, asks it to follow. */
+    void fitWindowToEditor (bool askHost);
 
     const clap_host_t& host;
     const clap_host_gui_t* hostGui;
+    std::unique_ptr<ScaledWindow> window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    double scale = 1.0;
     bool resizingForHost = false;
 };
 

@@ -190,7 +190,11 @@ struct ClapPluginAdapterCallbacks
         if (auto* view = viewOf (p))
             view->destroy();
     }
-    static bool guiSetScale (const clap_plugin_t*, double) { return false; }
+    static bool guiSetScale (const clap_plugin_t* p, double scale)
+    {
+        auto* view = viewOf (p);
+        return view != nullptr && view->setScale (scale);
+    }
     static bool guiGetSize (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
         auto* view = viewOf (p);

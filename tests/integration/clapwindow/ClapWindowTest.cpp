@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -235,6 +236,94 @@ TEST_F (EmbeddedWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
     ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
     EXPECT_EQ ((Size{ requests.back().width, requests.back().height }), design);
     EXPECT_EQ (sizeOf (host.describe (editor)), design) << "asked for the size the window has";
+
+    gui->destroy (plugin);
+}
+
+//==============================================================================
+TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThePixels)
+{
+    constexpr double hostScale = 1.5;
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+    for (const auto refused : { 0.0, -1.0, std::nan ("") })
+        EXPECT_FALSE (gui->set_scale (plugin, refused)) << refused;
+    ASSERT_TRUE (gui->set_scale (plugin, hostScale));
+
+    // The design size, in the host's pixels at its scale.
+    const Size design{ static_cast<uint32_t> (std::lround (kDesignWidth * hostScale)),
+                       static_cast<uint32_t> (std::lround (kDesignHeight * hostScale)) };
+    ASSERT_TRUE (gui->set_size (plugin, design.width, design.height));
+    clap_window_t window{};
+    window.api = kClapWindowApiX11;
+    window.x11 = host.getId();
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+    const auto editor = findEditorWindow (host);
+    runHostLoop (*instance, 1000);
+    EXPECT_TRUE (instance->takeResizeRequests().empty()) << "a size the host set is not asked back";
+    EXPECT_EQ (sizeOf (*instance, *gui), design);
+    ASSERT_EQ (sizeOf (host.describe (editor)), design);
+
+    // The picture fills the enlarged window: beyond what an unscaled editor would cover, the
+    // window is drawn, not left to its black background.
+    const auto pixels = host.capture (editor);
+    ASSERT_EQ (pixels.size(), static_cast<size_t> (design.width) * design.height);
+    std::vector<uint32_t> outside;
+    for (uint32_t y = 0; y < design.height; ++y)
+        for (uint32_t x = 0; x < design.width; ++x)
+            if (x >= kDesignWidth || y >= kDesignHeight)
+                outside.push_back (pixels[y * design.width + x]);
+    const auto black = std::count_if (outside.begin(), outside.end(),
+                                      [] (uint32_t pixel) { return (pixel & 0xffffffu) == 0u; });
+    EXPECT_LT (static_cast<double> (black), 0.1 * static_cast<double> (outside.size()));
+    EXPECT_GT (orvane::test::countColours (outside), 64u);
+
+    // The host proposes sizes in its pixels, at the editor's proportions.
+    Size proposed{ static_cast<uint32_t> (std::lround (design.width * 0.8)),
+                   static_cast<uint32_t> (std::lround (design.height * 0.79)) };
+    ASSERT_TRUE (gui->adjust_size (plugin, &proposed.width, &proposed.height));
+    EXPECT_NEAR (static_cast<double> (proposed.width) / proposed.height,
+                 static_cast<double> (kDesignWidth) / kDesignHeight, 0.01);
+    EXPECT_NEAR (static_cast<double> (proposed.height), design.height * 0.8, design.height * 0.02);
+    // The smallest size the editor takes, in the host's pixels.
+    Size tiny{ 10, 10 };
+    ASSERT_TRUE (gui->adjust_size (plugin, &tiny.width, &tiny.height));
+    EXPECT_NEAR (static_cast<double> (tiny.width), design.width / 2.0, 1.0);
+
+    // The resize corner, found and dragged in the host's pixels.
+    constexpr int inset = 6;
+    const X11HostWindow::Point start{ static_cast<int> (design.width) - inset,
+                                      static_cast<int> (design.height) - inset };
+    std::vector<X11HostWindow::Point> path;
+    for (int step = 1; step <= 10; ++step)
+        path.push_back ({ start.x - step * 15, start.y - step * 15 });
+    host.drag (start, path);
+    runHostLoop (*instance, 300);
+
+    auto requests = instance->takeResizeRequests();
+    ASSERT_FALSE (requests.empty()) << "dragging the corner asks the host to resize";
+    const Size dragged{ requests.back().width, requests.back().height };
+    EXPECT_LT (dragged.width, design.width);
+    EXPECT_EQ (dragged, sizeOf (*instance, *gui));
+    EXPECT_EQ (dragged, sizeOf (host.describe (editor))) << "asked for the size the window has";
+
+    // The host follows with the size asked for, again and again: nothing moves, nothing is asked.
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE (gui->set_size (plugin, dragged.width, dragged.height));
+        runHostLoop (*instance, 100);
+        EXPECT_EQ (sizeOf (*instance, *gui), dragged) << "round " << round;
+        EXPECT_TRUE (instance->takeResizeRequests().empty()) << "round " << round;
+    }
+
+    // A double click on the corner resets to the design size at the host's scale.
+    host.doubleClick (
+        { static_cast<int> (dragged.width) - inset, static_cast<int> (dragged.height) - inset });
+    runHostLoop (*instance, 500);
+    requests = instance->takeResizeRequests();
+    ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
+    EXPECT_EQ ((Size{ requests.back().width, requests.back().height }), design);
+    EXPECT_EQ (sizeOf (host.describe (editor)), design);
 
     gui->destroy (plugin);
 }
