@@ -428,7 +428,10 @@ TEST_F (WindowEventsTest, TheLockRestoreLocksTheNamedControlsOnce)
     w.monoKnob.locked = true; // locked by the user, not named below: stays locked
     processor->lockedParameterNames = juce::StringArray{ "Drive", "Chain 1", "trip speed", "No Such" };
 
-    EXPECT_TRUE (w.isTimerRunning (OrvanePluginWindow::lockRestoreTimer));
+    if (!orvane::test::windowTimersMayOutrunTests)
+    {
+        EXPECT_TRUE (w.isTimerRunning (OrvanePluginWindow::lockRestoreTimer));
+    }
     w.timerCallback (OrvanePluginWindow::lockRestoreTimer);
     EXPECT_FALSE (w.isTimerRunning (OrvanePluginWindow::lockRestoreTimer));
 
@@ -455,9 +458,13 @@ TEST_F (WindowEventsTest, ALockSavedInTheHostStateShowsAfterTheRestore)
     openEditor();
     ensureBypassSwitch();
 
-    EXPECT_FALSE (window().driveKnob.locked);
-    window().timerCallback (OrvanePluginWindow::lockRestoreTimer);
-    EXPECT_TRUE (window().driveKnob.locked);
+    // The window restores the saved locks a moment after it is built, by its timer.
+    if (!orvane::test::windowTimersMayOutrunTests)
+    {
+        EXPECT_FALSE (window().driveKnob.locked) << "locked before the restore";
+    }
+    ASSERT_TRUE (orvane::test::dispatchMessagesUntil ([this] { return window().driveKnob.locked; }));
+    EXPECT_FALSE (window().isTimerRunning (OrvanePluginWindow::lockRestoreTimer)) << "restored once";
 
     window().actionListenerCallback (zarnik::ControlMenu::lockUpdateMessage);
     EXPECT_EQ (processor->parameterLockText, "Drive|Bypass");

@@ -321,7 +321,10 @@ TEST_F (WindowOptionsTest, BrightnessAndContrastRenderThenRebuild)
         EXPECT_EQ (w.knobs.size(), 10);
         EXPECT_TRUE (w.casePicture.getImage() ==
                      shared.images[static_cast<size_t> (SharedData::firstPhotograph + w.shownPictureIndex)]);
-        EXPECT_TRUE (w.isTimerRunning (OrvanePluginWindow::lockRestoreTimer));
+        if (!orvane::test::windowTimersMayOutrunTests)
+        {
+            EXPECT_TRUE (w.isTimerRunning (OrvanePluginWindow::lockRestoreTimer));
+        }
 
         EXPECT_TRUE (tickedIn ({ "Graphics" }).isEmpty());
         EXPECT_EQ (tickedIn ({ "Graphics", "Brightness" }), juce::StringArray (c.brightnessText));

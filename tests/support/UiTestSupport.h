@@ -12,6 +12,16 @@ namespace orvane::test
     (each sleeps a millisecond). */
 bool dispatchMessagesUntil (const std::function<bool()>& condition, int maxIdleRounds = 600000);
 
+/** True in a build that runs the window many times slower than a user's (ThreadSanitizer): there
+    a window's timers of a second or so can fire while a test opens or rebuilds it, so a test cannot
+    check that such a timer is still waiting. */
+constexpr bool windowTimersMayOutrunTests =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
 /** Dispatches whatever messages arrive for about the given time. */
 void dispatchMessagesFor (int milliseconds);
 
