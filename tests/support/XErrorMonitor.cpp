@@ -99,6 +99,15 @@ struct XErrorMonitor::State
             std::memcpy (&resource, bytes + 4, sizeof (resource));
             const auto major = bytes[10];
 
+            // A window of another process (another test's, the window manager's) can go between two
+            // requests that look at it, for example JUCE asking which window has the focus and then
+            // for that window's parent. No program can prevent that; it is not this process's fault.
+            if ((code == BadWindow || code == BadDrawable) && self.processOf (resource) != getpid())
+            {
+                XRecordFreeData (datum);
+                return;
+            }
+
             char name[80] = {};
             XGetErrorText (self.query, code, name, sizeof (name));
             char text[200] = {};

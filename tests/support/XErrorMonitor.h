@@ -16,7 +16,8 @@ namespace orvane::test
     errors, and puts back the one it found when it shuts down. The monitor watches at the server
     instead, through the RECORD extension, and keeps the errors whose connection belongs to this
     process (X-Resource reports each connection's process id), so tests running in parallel on the
-    same display do not see each other's errors.
+    same display do not see each other's errors. A BadWindow or BadDrawable about a window of another
+    process is not kept: that window went while this process looked at it, which no program can prevent.
 */
 class XErrorMonitor
 {
