@@ -58,6 +58,9 @@ protected:
 
 TEST_F (XErrorMonitorTest, AnErrorAboutAWindowOfThisProcessCounts)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot start the monitor's thread in a forked child";
+#endif
     // In a child, so that the error fails nothing but the child's own check.
     EXPECT_TRUE (inChildProcess (
         []
