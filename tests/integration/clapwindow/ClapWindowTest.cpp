@@ -115,6 +115,36 @@ protected:
         plugin = instance->getClapPlugin();
     }
 
+    /** Sizes the created gui to @p size (whatever size an earlier session saved), embeds it in the
+        host's window and shows it; returns the editor's window. */
+    unsigned long embedAt (const Size& size)
+    {
+        EXPECT_TRUE (gui->set_size (plugin, size.width, size.height));
+        clap_window_t window{};
+        window.api = kClapWindowApiX11;
+        window.x11 = host.getId();
+        EXPECT_TRUE (gui->set_parent (plugin, &window));
+        EXPECT_TRUE (gui->show (plugin));
+        return findEditorWindow (host);
+    }
+
+    /** Where the resize corner of a window of @p size is grabbed. */
+    static X11HostWindow::Point cornerOf (const Size& size)
+    {
+        constexpr int inset = 6;
+        return { static_cast<int> (size.width) - inset, static_cast<int> (size.height) - inset };
+    }
+
+    /** Drags the resize corner of a window of @p size up and to the left. */
+    void dragCornerInwards (const Size& size)
+    {
+        const auto start = cornerOf (size);
+        std::vector<X11HostWindow::Point> path;
+        for (int step = 1; step <= 10; ++step)
+            path.push_back ({ start.x - step * 15, start.y - step * 15 });
+        host.drag (start, path);
+    }
+
     X11HostWindow host{ kScreenWidth, kScreenHeight };
     std::unique_ptr<ClapPluginInstance> instance;
     const clap_plugin_gui_t* gui = nullptr;
@@ -124,7 +154,6 @@ protected:
 //==============================================================================
 TEST_F (EmbeddedWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHostShowsIt)
 {
-
     ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
     EXPECT_TRUE (host.getChildren().empty()) << "nothing is embedded before set_parent";
 
@@ -161,7 +190,6 @@ TEST_F (EmbeddedWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhile
 //==============================================================================
 TEST_F (EmbeddedWindowTest, SizesAreTheHostsPixels)
 {
-
     const auto editor = openEditor (*instance, *gui, host);
     runHostLoop (*instance, 200);
 
@@ -189,38 +217,18 @@ TEST_F (EmbeddedWindowTest, SizesAreTheHostsPixels)
 //==============================================================================
 TEST_F (EmbeddedWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
 {
-
-    // Start from the design size, whatever size an earlier session saved.
     ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
     const Size design{ kDesignWidth, kDesignHeight };
-    ASSERT_TRUE (gui->set_size (plugin, design.width, design.height));
-    clap_window_t window{};
-    window.api = kClapWindowApiX11;
-    window.x11 = host.getId();
-    ASSERT_TRUE (gui->set_parent (plugin, &window));
-    ASSERT_TRUE (gui->show (plugin));
-    const auto editor = findEditorWindow (host);
+    const auto editor = embedAt (design);
     runHostLoop (*instance, 300);
     instance->takeResizeRequests();
 
-    // The resize corner, dragged up and to the left.
-    const auto corner = [&]
-    {
-        const auto size = sizeOf (*instance, *gui);
-        constexpr int inset = 6;
-        return X11HostWindow::Point{ static_cast<int> (size.width) - inset,
-                                     static_cast<int> (size.height) - inset };
-    };
-    const auto start = corner();
-    std::vector<X11HostWindow::Point> path;
-    for (int step = 1; step <= 10; ++step)
-        path.push_back ({ start.x - step * 15, start.y - step * 15 });
     const auto beforeDrag = host.describe (editor);
-    host.drag (start, path);
+    dragCornerInwards (sizeOf (*instance, *gui));
     runHostLoop (*instance, 300);
     const auto afterDrag = host.describe (editor);
-    std::printf ("drag from %d,%d: window %dx%d -> %dx%d\n", start.x, start.y, beforeDrag.width,
-                 beforeDrag.height, afterDrag.width, afterDrag.height);
+    std::printf ("window %dx%d -> %dx%d\n", beforeDrag.width, beforeDrag.height, afterDrag.width,
+                 afterDrag.height);
 
     auto requests = instance->takeResizeRequests();
     ASSERT_FALSE (requests.empty()) << "dragging the corner asks the host to resize";
@@ -230,7 +238,7 @@ TEST_F (EmbeddedWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
     EXPECT_EQ (dragged, sizeOf (host.describe (editor))) << "asked for the size the window has";
 
     // A double click on the corner resets the window to the design size.
-    host.doubleClick (corner());
+    host.doubleClick (cornerOf (sizeOf (*instance, *gui)));
     runHostLoop (*instance, 500);
     requests = instance->takeResizeRequests();
     ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
@@ -252,13 +260,7 @@ TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThe
     // The design size, in the host's pixels at its scale.
     const Size design{ static_cast<uint32_t> (std::lround (kDesignWidth * hostScale)),
                        static_cast<uint32_t> (std::lround (kDesignHeight * hostScale)) };
-    ASSERT_TRUE (gui->set_size (plugin, design.width, design.height));
-    clap_window_t window{};
-    window.api = kClapWindowApiX11;
-    window.x11 = host.getId();
-    ASSERT_TRUE (gui->set_parent (plugin, &window));
-    ASSERT_TRUE (gui->show (plugin));
-    const auto editor = findEditorWindow (host);
+    const auto editor = embedAt (design);
     runHostLoop (*instance, 1000);
     EXPECT_TRUE (instance->takeResizeRequests().empty()) << "a size the host set is not asked back";
     EXPECT_EQ (sizeOf (*instance, *gui), design);
@@ -291,13 +293,7 @@ TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThe
     EXPECT_NEAR (static_cast<double> (tiny.width), design.width / 2.0, 1.0);
 
     // The resize corner, found and dragged in the host's pixels.
-    constexpr int inset = 6;
-    const X11HostWindow::Point start{ static_cast<int> (design.width) - inset,
-                                      static_cast<int> (design.height) - inset };
-    std::vector<X11HostWindow::Point> path;
-    for (int step = 1; step <= 10; ++step)
-        path.push_back ({ start.x - step * 15, start.y - step * 15 });
-    host.drag (start, path);
+    dragCornerInwards (design);
     runHostLoop (*instance, 300);
 
     auto requests = instance->takeResizeRequests();
@@ -317,8 +313,7 @@ TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThe
     }
 
     // A double click on the corner resets to the design size at the host's scale.
-    host.doubleClick (
-        { static_cast<int> (dragged.width) - inset, static_cast<int> (dragged.height) - inset });
+    host.doubleClick (cornerOf (dragged));
     runHostLoop (*instance, 500);
     requests = instance->takeResizeRequests();
     ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
