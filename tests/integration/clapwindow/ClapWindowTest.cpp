@@ -145,6 +145,24 @@ protected:
         host.drag (start, path);
     }
 
+    /** Drags the corner of the editor's window (of @p size) inwards: the host is asked for a smaller
+        size, the one the window then has, which is returned. */
+    Size dragCornerAndCheckTheRequest (unsigned long editor, const Size& size)
+    {
+        dragCornerInwards (size);
+        runHostLoop (*instance, 300);
+
+        const auto requests = instance->takeResizeRequests();
+        EXPECT_FALSE (requests.empty()) << "dragging the corner asks the host to resize";
+        if (requests.empty())
+            return size;
+        const Size dragged{ requests.back().width, requests.back().height };
+        EXPECT_LT (dragged.width, size.width);
+        EXPECT_EQ (dragged, sizeOf (*instance, *gui));
+        EXPECT_EQ (dragged, sizeOf (host.describe (editor))) << "asked for the size the window has";
+        return dragged;
+    }
+
     X11HostWindow host{ kScreenWidth, kScreenHeight };
     std::unique_ptr<ClapPluginInstance> instance;
     const clap_plugin_gui_t* gui = nullptr;
@@ -223,24 +241,12 @@ TEST_F (EmbeddedWindowTest, ResizingFromInsideAsksTheHostToFollowInItsPixels)
     runHostLoop (*instance, 300);
     instance->takeResizeRequests();
 
-    const auto beforeDrag = host.describe (editor);
-    dragCornerInwards (sizeOf (*instance, *gui));
-    runHostLoop (*instance, 300);
-    const auto afterDrag = host.describe (editor);
-    std::printf ("window %dx%d -> %dx%d\n", beforeDrag.width, beforeDrag.height, afterDrag.width,
-                 afterDrag.height);
-
-    auto requests = instance->takeResizeRequests();
-    ASSERT_FALSE (requests.empty()) << "dragging the corner asks the host to resize";
-    const Size dragged{ requests.back().width, requests.back().height };
-    EXPECT_LT (dragged.width, design.width);
-    EXPECT_EQ (dragged, sizeOf (*instance, *gui));
-    EXPECT_EQ (dragged, sizeOf (host.describe (editor))) << "asked for the size the window has";
+    dragCornerAndCheckTheRequest (editor, design);
 
     // A double click on the corner resets the window to the design size.
     host.doubleClick (cornerOf (sizeOf (*instance, *gui)));
     runHostLoop (*instance, 500);
-    requests = instance->takeResizeRequests();
+    const auto requests = instance->takeResizeRequests();
     ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
     EXPECT_EQ ((Size{ requests.back().width, requests.back().height }), design);
     EXPECT_EQ (sizeOf (host.describe (editor)), design) << "asked for the size the window has";
@@ -293,15 +299,7 @@ TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThe
     EXPECT_NEAR (static_cast<double> (tiny.width), design.width / 2.0, 1.0);
 
     // The resize corner, found and dragged in the host's pixels.
-    dragCornerInwards (design);
-    runHostLoop (*instance, 300);
-
-    auto requests = instance->takeResizeRequests();
-    ASSERT_FALSE (requests.empty()) << "dragging the corner asks the host to resize";
-    const Size dragged{ requests.back().width, requests.back().height };
-    EXPECT_LT (dragged.width, design.width);
-    EXPECT_EQ (dragged, sizeOf (*instance, *gui));
-    EXPECT_EQ (dragged, sizeOf (host.describe (editor))) << "asked for the size the window has";
+    const auto dragged = dragCornerAndCheckTheRequest (editor, design);
 
     // The host follows with the size asked for, again and again: nothing moves, nothing is asked.
     for (int round = 0; round < 3; ++round)
@@ -315,7 +313,7 @@ TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThe
     // A double click on the corner resets to the design size at the host's scale.
     host.doubleClick (cornerOf (dragged));
     runHostLoop (*instance, 500);
-    requests = instance->takeResizeRequests();
+    const auto requests = instance->takeResizeRequests();
     ASSERT_FALSE (requests.empty()) << "the reset asks the host to resize";
     EXPECT_EQ ((Size{ requests.back().width, requests.back().height }), design);
     EXPECT_EQ (sizeOf (host.describe (editor)), design);
