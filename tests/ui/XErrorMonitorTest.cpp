@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -75,9 +76,15 @@ TEST_F (XErrorMonitorTest, AnErrorAboutAWindowOfThisProcessCounts)
             XSync (display, False);
             if (!waitUntilGone (display, window))
                 return false;
-            monitor->settle();
-            // Asking for the attributes takes two requests, each refused.
-            const auto errors = monitor->takeErrors();
+            // Asking for the attributes takes two requests, each refused; a loaded machine may
+            // take a while to pass both on.
+            std::vector<std::string> errors;
+            for (int attempt = 0; attempt < 250 && errors.size() < 2; ++attempt)
+            {
+                monitor->settle();
+                for (auto& error : monitor->takeErrors())
+                    errors.push_back (std::move (error));
+            }
             return errors.size() == 2 && errors[0].rfind ("BadWindow", 0) == 0 &&
                    errors[1].rfind ("BadDrawable", 0) == 0;
         }));
