@@ -594,6 +594,7 @@ class TopBarNewsTest : public TopBarTest
 protected:
     void SetUp() override
     {
+        orvane::test::keepLibcurlLoaded();
         setenv ("no_proxy", "*", 1);
         setenv ("NO_PROXY", "*", 1);
         auto settings = store();

@@ -17,6 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+/** JUCE's VST 2 hosting (the test host's) asks the X server for the children of the window it gives
+    a plug-in's editor and never frees the list it gets back: a few bytes each time an editor opens
+    in the test host. Nothing else in the process keeps such a list. */
+extern "C" __attribute__ ((visibility ("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:XQueryTree\n";
+}
+#endif
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
