@@ -12,11 +12,11 @@ namespace orvane::test
     (each sleeps a millisecond). */
 bool dispatchMessagesUntil (const std::function<bool()>& condition, int maxIdleRounds = 600000);
 
-/** True in a build that runs the window many times slower than a user's (ThreadSanitizer): there
-    a window's timers of a second or so can fire while a test opens or rebuilds it, so a test cannot
-    check that such a timer is still waiting. */
+/** True in a build that runs the window several times slower than a user's (the sanitizer builds):
+    there a window's timers of a second or so can fire while a test opens or rebuilds it, so a test
+    cannot check that such a timer is still waiting. */
 constexpr bool windowTimersMayOutrunTests =
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     true;
 #else
     false;

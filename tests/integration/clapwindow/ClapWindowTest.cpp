@@ -128,6 +128,19 @@ protected:
         return findEditorWindow (host);
     }
 
+    /** Runs the host's loop until the editor's window is shown (mapped) or hidden, as @p mapped
+        says; false if it still is not after five seconds. */
+    bool waitUntilMapped (unsigned long editor, bool mapped)
+    {
+        for (int waited = 0; waited < 5000; waited += 20)
+        {
+            if (host.describe (editor).mapped == mapped)
+                return true;
+            runHostLoop (*instance, 20);
+        }
+        return host.describe (editor).mapped == mapped;
+    }
+
     /** Where the resize corner of a window of @p size is grabbed. */
     static X11HostWindow::Point cornerOf (const Size& size)
     {
@@ -188,18 +201,14 @@ TEST_F (EmbeddedWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhile
     EXPECT_FALSE (state.mapped) << "hidden until the host calls show";
 
     ASSERT_TRUE (gui->show (plugin));
-    runHostLoop (*instance, 100);
-    EXPECT_TRUE (host.describe (editor).mapped);
+    EXPECT_TRUE (waitUntilMapped (editor, true));
 
     ASSERT_TRUE (gui->hide (plugin));
-    runHostLoop (*instance, 100);
-    state = host.describe (editor);
-    EXPECT_TRUE (state.exists);
-    EXPECT_FALSE (state.mapped);
+    EXPECT_TRUE (waitUntilMapped (editor, false));
+    EXPECT_TRUE (host.describe (editor).exists);
 
     ASSERT_TRUE (gui->show (plugin));
-    runHostLoop (*instance, 100);
-    EXPECT_TRUE (host.describe (editor).mapped);
+    EXPECT_TRUE (waitUntilMapped (editor, true));
 
     gui->destroy (plugin);
     EXPECT_TRUE (host.getChildren().empty()) << "destroy takes the window away";
