@@ -860,13 +860,7 @@ void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples)
     jassert (numSamples <= buffer.getNumSamples());
     numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
 
-    if (resetRequested.exchange (false))
-        if (auto* pair = livePair.load())
-        {
-            pair->left.reset();
-            pair->right.reset();
-        }
-
+    serveResetRequest();
     stepSwitch();
     convolve (buffer, numSamples);
 
@@ -877,6 +871,38 @@ void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples)
         fadeOut.apply (buffer, numSamples);
 
     stepCountdown (numSamples);
+}
+
+void ConvolverEngine::skip (int numSamples) noexcept
+{
+    // Inside process() as far as a build is concerned: the switch below touches the live pair.
+    const AudioEpochScope inside (audioEpoch);
+
+    if (!prepared.load())
+        return;
+
+    numSamples = juce::jmax (0, numSamples);
+
+    serveResetRequest();
+    stepSwitch();
+
+    const int state = switchState.load();
+    if (state == fadingIn)
+        fadeIn.advance (numSamples);
+    else if (state == fadingOut || state == rebuilding)
+        fadeOut.advance (numSamples);
+
+    stepCountdown (numSamples);
+}
+
+void ConvolverEngine::serveResetRequest() noexcept
+{
+    if (resetRequested.exchange (false))
+        if (auto* pair = livePair.load())
+        {
+            pair->left.reset();
+            pair->right.reset();
+        }
 }
 
 void ConvolverEngine::stepSwitch() noexcept

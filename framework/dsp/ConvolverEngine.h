@@ -59,7 +59,9 @@ namespace zarnik
 
     Threads and hand-over:
     - process() runs on the audio thread. It allocates nothing, takes no lock and never waits except
-      for a convolver's tail job at a tail-block boundary; it only wakes the engine thread.
+      for a convolver's tail job at a tail-block boundary; it only wakes the engine thread. skip(),
+      its stand-in for audio nobody hears, runs the same switch without convolving, and counts as
+      being inside process() for everything below.
     - Loads, preparations and rebuilds ("builds") run one at a time on an engine: each takes the
       building flag, polling 110 ms at a time, at most 15 times, and does nothing when it stays taken.
     - A load first takes the engine out of the audio path and waits until the audio thread has
@@ -198,6 +200,13 @@ public:
         (silent, empty, or being rebuilt): silence. Audio thread; real-time safe. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
+    /** Takes the place of process() for numSamples samples that nobody hears, for an owner whose path
+        is silent: the switch, its fades and the rebuild countdown advance as process() would advance
+        them, and a rebuild that falls due starts and hands over, but nothing is convolved. Costs a few
+        atomic operations. The convolvers miss this input, so an owner that goes back to process()
+        resets them first (resetConvolvers). Audio thread; real-time safe. */
+    void skip (int numSamples) noexcept;
+
     int getSwitchState() const noexcept { return switchState.load(); }
     int getCountdown() const noexcept { return countdown.load(); }
     bool isPrepared() const noexcept { return prepared.load(); }
@@ -279,6 +288,7 @@ private:
                          JobCaller caller);
     void storeSettings (const Settings& settings);
     void armCountdown (float stretch) noexcept;
+    void serveResetRequest() noexcept;
     void stepSwitch() noexcept;
     void stepCountdown (int numSamples) noexcept;
     void convolve (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

@@ -31,6 +31,14 @@ struct FadeRamp
     /** Multiplies the first numSamples samples of every channel by the ramp and advances it by
         numSamples steps. The gain applied never exceeds 1, so a ramp can only attenuate. */
     void apply (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    /** Advances the ramp by numSamples steps exactly as apply() would, for audio that is not
+        heard. */
+    void advance (int numSamples) noexcept;
+
+private:
+    /** The gain for the next sample, the ramp then moved on by one step. */
+    float nextGain() noexcept;
 };
 
 } // namespace zarnik

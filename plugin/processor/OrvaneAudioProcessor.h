@@ -343,7 +343,17 @@ private:
     void updateImpulseSet() noexcept;
     bool isActiveSetBusy() const noexcept;
     void convolvePaths (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    bool isPathSilent (size_t path, bool tripOn) const noexcept;
+    /** How a convolution path takes part in a block (getPathActivity). */
+    enum class PathActivity
+    {
+        /** Heard: its engine convolves. */
+        running,
+        /** Silent: its switch's smoother stands at 0, with the switch off. */
+        switchedOff,
+        /** Silent: its level stands at 0 and "Trip" does not move it; the switch may be anything. */
+        turnedDown
+    };
+    PathActivity getPathActivity (size_t path, bool tripOn) const noexcept;
     void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void applySecondModulation (float* left, float* right, int numSamples) noexcept;
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;

@@ -427,14 +427,19 @@ void OrvaneAudioProcessor::applyChains (float* left, float* right, int numSample
     }
 }
 
-bool OrvaneAudioProcessor::isPathSilent (size_t path, bool tripOn) const noexcept
+OrvaneAudioProcessor::PathActivity OrvaneAudioProcessor::getPathActivity (size_t path,
+                                                                          bool tripOn) const noexcept
 {
     // Silent for the whole block: a smoother that stands at 0 with nothing to move it this block.
     const auto& enable = *pathEnables[path];
-    const auto switchedOff = enable.valueRamp.current == 0.0f && enable.value.load() == 0.0f;
+    if (enable.valueRamp.current == 0.0f && enable.value.load() == 0.0f)
+        return PathActivity::switchedOff;
+
     const auto& level = pathGains[path];
-    const auto turnedDown = !tripOn && level.current == 0.0f && level.target == 0.0f;
-    return switchedOff || turnedDown;
+    if (!tripOn && level.current == 0.0f && level.target == 0.0f)
+        return PathActivity::turnedDown;
+
+    return PathActivity::running;
 }
 
 void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -442,20 +447,23 @@ void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int 
     const auto set = static_cast<size_t> (activeSet.load());
     const auto tripOn = tripEnable->isOn();
 
-    // A silent path costs nothing: its engine is not run. One that comes back starts from a cleared
-    // history, so neither a stale tail nor its unconvolved input is heard, and fades in with its
-    // smoother.
-    std::array<bool, numPaths> running{};
+    // A silent path skips its convolution, the costly part, but its engine still runs its switch and
+    // rebuilds, so that a change made meanwhile is ready when the path is heard again. One that comes
+    // back starts from a cleared history, so neither a stale tail nor its unconvolved input is heard,
+    // and fades in with its smoother.
+    std::array<PathActivity, numPaths> activity{};
     for (size_t k = 0; k < numPaths; ++k)
     {
-        running[k] = !isPathSilent (k, tripOn);
-        if (!running[k])
+        activity[k] = getPathActivity (k, tripOn);
+        auto& engine = engines[k][set];
+
+        if (activity[k] != PathActivity::running)
         {
+            engine.skip (numSamples);
             pathWasRunning[k] = false;
             continue;
         }
 
-        auto& engine = engines[k][set];
         if (!pathWasRunning[k])
         {
             engine.resetConvolvers();
@@ -482,13 +490,18 @@ void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int 
             if (tripOn)
                 pathGains[k].setTarget (tripLfos[k].tick() * 0.5f + 0.5f);
 
-            // A silent path holds its switch's smoother at 0, so that a switch turned on during
-            // the block fades in from 0 with the next block.
             const auto g = pathGains[k].getNext();
-            if (!running[k])
+
+            // A switch that stands at 0 is held there, so that one turned on during the block fades
+            // in from 0 with the next block; any other switch follows its parameter, heard or not.
+            if (activity[k] == PathActivity::switchedOff)
                 continue;
 
-            const auto level = g * pathEnables[k]->getNextSmoothedValue();
+            const auto s = pathEnables[k]->getNextSmoothedValue();
+            if (activity[k] == PathActivity::turnedDown)
+                continue;
+
+            const auto level = g * s;
             l += pathBuffers[k].getSample (0, i) * level;
             r += pathBuffers[k].getSample (1, i) * level;
         }

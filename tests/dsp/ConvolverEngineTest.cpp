@@ -1127,3 +1127,47 @@ TEST (ConvolverEngine, UnknownFilterModeKeepsTheFiltersPreviousType)
         sum += kept.getSample (0, i);
     EXPECT_NEAR (sum, 0.0, 0.05);
 }
+
+TEST (ConvolverEngine, ASkippedEngineRunsItsSwitchAndRebuildAsProcessWould)
+{
+    // Two engines alike, one heard and one skipped, through a change, its fade-out, its rebuild and
+    // its fade-in: the skipped one must pass through every phase in the same block, so that it is
+    // ready with the new response when it is heard again.
+    constexpr int block = 128;
+    InlineJobEngine heard, skipped;
+    for (auto* engine : { &heard, &skipped })
+    {
+        ASSERT_TRUE (
+            prepareResponse (*engine, responseBuffer ({ 1.0f, 0.5f }), 44100.0, 44100.0, block, 1.0f));
+        engine->setParameters (neutralSettings (0.75f), false);
+    }
+
+    auto buffer = constantBlock (2, block, 1.0f);
+    int rebuilds = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        SCOPED_TRACE (b);
+        heard.process (buffer, block);
+        skipped.skip (block);
+        ASSERT_EQ (skipped.getSwitchState(), heard.getSwitchState());
+        ASSERT_EQ (skipped.getCountdown(), heard.getCountdown());
+        ASSERT_EQ (skipped.hasPendingJob(), heard.hasPendingJob());
+        if (heard.hasPendingJob())
+        {
+            heard.runPendingJob();
+            skipped.runPendingJob();
+            ++rebuilds;
+        }
+    }
+    ASSERT_EQ (rebuilds, 1);
+    ASSERT_EQ (skipped.getSwitchState(), Engine::steady);
+
+    // Heard again from a cleared history: the reshaped response at once, at full level.
+    heard.resetConvolvers();
+    skipped.resetConvolvers();
+    const auto expected = processSignal (heard, impulse (4 * block), block);
+    const auto output = processSignal (skipped, impulse (4 * block), block);
+    EXPECT_EQ (output, expected);
+    EXPECT_GT (std::abs (sum (output.data(), (int)output.size())), 0.1); // not silent
+    EXPECT_EQ (skipped.getShapedResponse().getNumSamples(), heard.getShapedResponse().getNumSamples());
+}

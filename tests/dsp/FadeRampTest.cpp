@@ -86,3 +86,23 @@ TEST (FadeRamp, NeverBoostsOrInvertsTheSignal)
     for (auto sample : channel (b, 0))
         EXPECT_EQ (sample, 0.0f);
 }
+
+TEST (FadeRamp, AdvancingMovesTheGainAsApplyingDoes)
+{
+    // Out with a floor, in from a floor, and past their ends, in uneven steps.
+    for (const zarnik::FadeRamp start :
+         { zarnik::FadeRamp{ 0.01f, 1.0f, 0.2f, 1 }, zarnik::FadeRamp{ 0.01f, 0.2f, 0.2f, 0 } })
+    {
+        SCOPED_TRACE (start.fadingOut);
+        auto applied = start, advanced = start;
+        juce::AudioBuffer<float> buffer (1, 64);
+        for (const int n : { 1, 13, 64, 0, 37, 64, 64 })
+        {
+            applied.apply (buffer, n);
+            advanced.advance (n);
+            ASSERT_EQ (advanced.gain, applied.gain) << n;
+            ASSERT_EQ (advanced.isFinished(), applied.isFinished()) << n;
+        }
+        EXPECT_TRUE (advanced.isFinished());
+    }
+}

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -410,4 +412,144 @@ TEST (OrvaneAudioProcessorChain, AHostBlockLongerThanPreparedIsProcessedInSlices
 
     for (int i = 0; i < 640; ++i)
         ASSERT_NEAR (oneBlock.getSample (0, i), inSlices.getSample (0, i), 1.0e-6f) << i;
+}
+
+//==============================================================================
+namespace
+{
+
+/** A processor playing the "Mono" path alone, wet only, through a short response that delays by a
+    few samples, so that its rebuilds are quick and what the path outputs is known exactly. */
+struct MonoPathFixture
+{
+    static constexpr int delaySamples = 10;
+    /** The path's settled output for DC at 0.5: the path sum level times the default level. */
+    static constexpr float settledAtNormal = 0.98f * 0.25f * 0.5f;
+
+    MonoPathFixture()
+    {
+        set (processor.stereoEnable, 0.0f);
+        set (processor.resonateEnable, 0.0f);
+        set (processor.tripEnable, 0.0f);
+        set (processor.dry, 0.0f);
+        processor.prepareToPlay (rate, block);
+
+        juce::AudioBuffer<float> response (1, 64);
+        response.clear();
+        response.setSample (0, delaySamples, 1.0f);
+        loaded = processor.engines[0][0].prepareImpulseResponse (
+            response, rate, 0, false, false, rate, block, 1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f,
+            1.0f, false, false, 0, 20000.0f, 0.707f);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (dc.getWritePointer (c), 0.5f, block);
+    }
+
+    zarnik::ConvolverEngine& engine() { return processor.engines[0][0]; }
+
+    juce::AudioBuffer<float> renderBlock()
+    {
+        juce::AudioBuffer<float> buffer (dc);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    /** Plays blocks in real time until the engine has no change left to apply and no push is on the
+        way, or until the time limit; returns whether it got there. */
+    bool playUntilTheEngineRests (int limitMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMs);
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            renderBlock();
+            if (!processor.thread2.isBusy() && engine().getSwitchState() == zarnik::ConvolverEngine::steady &&
+                engine().getCountdown() == zarnik::ConvolverEngine::noCountdown && !engine().isBuilding() &&
+                !engine().isReshapeJobRunning())
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return false;
+    }
+
+    OrvaneAudioProcessor processor;
+    juce::AudioBuffer<float> dc{ 2, block };
+    bool loaded = false;
+};
+
+} // namespace
+
+TEST (OrvaneAudioProcessorChain, APitchChangeWhileAPathIsSilentIsReadyWhenItIsHeardAgain)
+{
+    // A path goes silent by its switch or by its level; while silent, "Pitch" changes, which
+    // reshapes its response. When it is heard again, it must play the reshaped response at once:
+    // silent for the (stretched) delay, then rising with its 10 ms fade to the level that "Low"
+    // gives, never passing through the rebuild's fade-out and silence.
+    struct Case
+    {
+        const char* name;
+        bool bySwitch;
+    };
+    for (const auto& c : { Case{ "switch", true }, Case{ "level", false } })
+    {
+        SCOPED_TRACE (c.name);
+        MonoPathFixture f;
+        ASSERT_TRUE (f.loaded);
+        auto& p = f.processor;
+        ASSERT_TRUE (f.playUntilTheEngineRests());
+        ASSERT_NEAR (f.renderBlock().getSample (0, block - 1), MonoPathFixture::settledAtNormal, 1.0e-3f);
+
+        const auto level = p.mono->getValue();
+        set (c.bySwitch ? static_cast<juce::AudioProcessorParameter*> (p.monoEnable) : p.mono, 0.0f);
+        for (int i = 0; i < 40; ++i)
+            f.renderBlock();
+
+        set (p.pitch, 0.0f); // "Low": 4.5 times as long, 1.5 times as loud
+        EXPECT_TRUE (f.playUntilTheEngineRests()) << "the silent path's engine never applied the change";
+        EXPECT_FLOAT_EQ (f.engine().getSettings().stretch, 0.25f);
+
+        set (c.bySwitch ? static_cast<juce::AudioProcessorParameter*> (p.monoEnable) : p.mono,
+             c.bySwitch ? 1.0f : level);
+
+        // The stretched response spreads the delayed impulse over a few samples around 4.5 times
+        // the delay; the sum, and so the level for DC, stays.
+        std::vector<float> heard;
+        for (int b = 0; b < 100; ++b)
+        {
+            const auto out = f.renderBlock();
+            ASSERT_EQ (f.engine().getSwitchState(), zarnik::ConvolverEngine::steady) << "block " << b;
+            heard.insert (heard.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+        }
+
+        for (int i = 0; i < MonoPathFixture::delaySamples * 3; ++i)
+            ASSERT_NEAR (heard[static_cast<size_t> (i)], 0.0f, 1.0e-6f) << i;
+        const auto settled = heard.back();
+        EXPECT_NEAR (settled, 1.5f * MonoPathFixture::settledAtNormal, 0.02f * settled);
+        const auto settledFrom = MonoPathFixture::delaySamples * 6 + static_cast<int> (0.01 * rate);
+        for (auto i = static_cast<size_t> (settledFrom); i < heard.size(); ++i)
+            ASSERT_NEAR (heard[i], settled, 1.0e-4f) << i;
+    }
+}
+
+TEST (OrvaneAudioProcessorChain, APathSwitchedOffAtLevelZeroStaysSilentWhenItsLevelRises)
+{
+    MonoPathFixture f;
+    ASSERT_TRUE (f.loaded);
+    auto& p = f.processor;
+    ASSERT_TRUE (f.playUntilTheEngineRests());
+
+    const auto level = p.mono->getValue();
+    set (p.mono, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        f.renderBlock();
+
+    // Switched off while its level stands at 0, then turned up: the switch has long reached off.
+    set (p.monoEnable, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        f.renderBlock();
+    set (p.mono, level);
+
+    float loudest = 0.0f;
+    for (int b = 0; b < 20; ++b)
+        loudest = juce::jmax (loudest, f.renderBlock().getMagnitude (0, block));
+    EXPECT_EQ (loudest, 0.0f);
 }
