@@ -421,10 +421,20 @@ int OrvaneAudioProcessor::getPitchIndex() const noexcept
     return pitch->getIndex();
 }
 
+int OrvaneAudioProcessor::getEngineShape() const noexcept
+{
+    return 2 * juce::jlimit (0, 2, getPitchIndex()) + (pillow->isOn() ? 1 : 0);
+}
+
 zarnik::ConvolverEngine::Settings OrvaneAudioProcessor::getEngineSettings() const
 {
+    return makeEngineSettings (getEngineShape());
+}
+
+zarnik::ConvolverEngine::Settings OrvaneAudioProcessor::makeEngineSettings (int engineShape) noexcept
+{
     static constexpr float stretchForPitch[] = { 0.25f, 0.5f, 1.0f };
-    const auto pillowOn = pillow->isOn();
+    const auto pillowOn = engineShape % 2 != 0;
 
     zarnik::ConvolverEngine::Settings shaping;
     shaping.reverse = false;
@@ -432,7 +442,7 @@ zarnik::ConvolverEngine::Settings OrvaneAudioProcessor::getEngineSettings() cons
     shaping.irFilterOn = false;
     shaping.irFilterMode = 0;
     shaping.gain = 1.0f;
-    shaping.stretch = stretchForPitch[juce::jlimit (0, 2, getPitchIndex())];
+    shaping.stretch = stretchForPitch[juce::jlimit (0, 2, engineShape / 2)];
     shaping.trimStart = 0.0f;
     shaping.trimEnd = pillowOn ? 0.3f : 1.0f;
     shaping.fadeInLength = 0.01f;
@@ -449,8 +459,20 @@ zarnik::ConvolverEngine::Settings OrvaneAudioProcessor::getEngineSettings() cons
 
 void OrvaneAudioProcessor::configureEngines (bool force)
 {
-    pitchGain.store (getPitchIndex() == 0 ? lowPitchGain : 1.0f);
-    pushEngineSettings (getEngineSettings(), force);
+    // The record is written before the values are read again: a change that this look misses comes
+    // after the record, so the audio thread compares it with the record and asks for another push.
+    const std::lock_guard<std::mutex> lock (enginePushLock);
+    for (auto shape = getEngineShape();; force = false)
+    {
+        pitchGain.store (shape / 2 == 0 ? lowPitchGain : 1.0f);
+        pushEngineSettings (makeEngineSettings (shape), force);
+        pushedEngineShape.store (shape);
+
+        const auto now = getEngineShape();
+        if (now == shape)
+            return;
+        shape = now;
+    }
 }
 
 void OrvaneAudioProcessor::pushEngineSettings (const zarnik::ConvolverEngine::Settings& engineSettings,
@@ -469,16 +491,10 @@ void OrvaneAudioProcessor::applyParameters() noexcept
     pathGains[2].setTarget (resonate->value.load());
 
     // The engines reshape only for "Pitch" and "Pillow"; the push runs on thread2, woken without a
-    // lock. Each push reads the values current when it runs, and a change that arrives meanwhile
-    // differs from what was seen here and asks for another push.
-    const auto pitchIndex = getPitchIndex();
-    const auto pillowOn = pillow->isOn() ? 1 : 0;
-    if (pitchIndex != pushedPitchIndex || pillowOn != pushedPillow)
-    {
-        pushedPitchIndex = pitchIndex;
-        pushedPillow = pillowOn;
+    // lock. What counts is what the engines last received, whoever handed it over: a value that
+    // changed and changed back while a push read it still differs from that record.
+    if (getEngineShape() != pushedEngineShape.load())
         thread2.requestRun();
-    }
 
     const auto m = juce::jlimit (0.0f, 1.0f, modulation->getValue());
     for (size_t i = 0; i < vibratos.size(); ++i)

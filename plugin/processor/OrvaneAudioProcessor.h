@@ -30,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -195,8 +196,16 @@ public:
         time (the engines refuse a second). */
     void loadImpulseResponses (int set);
 
+    /** Gives back what the engines of a set hold for their responses (convolvers and responses); the
+        set must be out of the audio path, and it plays again only after loadImpulseResponses. Blocks
+        while one of its engines builds. Any thread but the audio thread. */
+    void unloadImpulseResponses (int set);
+
     /** Reads "Pitch" and "Pillow", sets pitchGain and hands the shaping settings to all six engines;
-        with force, every prepared engine reshapes even when nothing changed. Not the audio thread. */
+        with force, every prepared engine reshapes even when nothing changed. It then reads the two
+        again and hands them over once more until they stay as handed over, so whoever calls it last
+        leaves the engines on what the parameters hold. One caller at a time: a second one waits
+        (only for the settings to be stored, never for a build). Not the audio thread. */
     void configureEngines (bool force);
 
     /** The settings the engines get for the current "Pitch" and "Pillow". */
@@ -327,6 +336,9 @@ private:
     void waitForWorkers();
     void pushEngineSettings (const zarnik::ConvolverEngine::Settings& settings, bool force);
     int getPitchIndex() const noexcept;
+    /** "Pitch" (choice index) and "Pillow" in one number, as the engines' shaping depends on them. */
+    int getEngineShape() const noexcept;
+    static zarnik::ConvolverEngine::Settings makeEngineSettings (int engineShape) noexcept;
 
     // Audio thread.
     void applyParameters() noexcept;

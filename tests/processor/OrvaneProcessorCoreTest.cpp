@@ -606,6 +606,100 @@ TEST_F (OrvaneProcessorCoreTest, APitchChangeDuringARunningPushStillArrives)
     }
 }
 
+TEST_F (OrvaneProcessorCoreTest, APushThatReadAValueNoBlockSawIsCorrectedByTheNextBlock)
+{
+    // "Pitch" goes Low, High and Low again between two blocks, and a load (the tail block size
+    // option, on the message thread) reads High in between and hands it to the engines. The block
+    // after sees Low, as the one before did; the engines must still end on Low.
+    OrvaneAudioProcessor p;
+    p.prepareToPlay (testRate, testBlock);
+    settleSettingsPush (p);
+
+    setNormalised (*p.pitch, 0.0f);
+    settleSettingsPush (p);
+    ASSERT_FLOAT_EQ (p.engines[0][0].getSettings().stretch, 0.25f);
+
+    setNormalised (*p.pitch, 1.0f);
+    p.loadImpulseResponses (0);
+    ASSERT_FLOAT_EQ (p.engines[0][0].getSettings().stretch, 1.0f);
+    setNormalised (*p.pitch, 0.0f);
+    settleSettingsPush (p);
+
+    for (auto& path : p.engines)
+        EXPECT_FLOAT_EQ (path[0].getSettings().stretch, 0.25f);
+    EXPECT_FLOAT_EQ (p.pitchGain.load(), 1.5f);
+}
+
+TEST_F (OrvaneProcessorCoreTest, PitchChangedAndChangedBackWhileThePushRunsEndsOnTheParameter)
+{
+    // A host thread sets High as soon as the push for Low is under way, and Low again before the
+    // next block: whether the push read Low or High, the engines must end on Low.
+    constexpr int trials = 200;
+    constexpr int smallBlock = 32; // far shorter than a rebuild's countdown, so no rebuild starts
+    OrvaneAudioProcessor p;
+    p.prepareToPlay (testRate, smallBlock);
+
+    const auto settle = [&p]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            processSilence (p, smallBlock);
+            if (!p.thread2.waitUntilIdle (workerWaitMs))
+                return false;
+        }
+        return true;
+    };
+
+    std::atomic<int> trialStarted{ -1 }, highSet{ -1 };
+    std::atomic<bool> stop{ false };
+    std::thread host (
+        [&]
+        {
+            for (int done = -1; !stop.load();)
+            {
+                const auto trial = trialStarted.load();
+                if (trial == done)
+                    continue;
+
+                // A push that ended before this thread looked is let go after a moment.
+                const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 1.0;
+                while (!p.thread2.isBusy() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+                {
+                }
+                setNormalised (*p.pitch, 1.0f);
+                highSet.store (trial);
+                done = trial;
+            }
+        });
+
+    int mismatches = 0;
+    juce::Random random (7);
+    for (int trial = 0; trial < trials; ++trial)
+    {
+        setNormalised (*p.pitch, 0.5f);
+        ASSERT_TRUE (settle());
+
+        setNormalised (*p.pitch, 0.0f);
+        trialStarted.store (trial);
+        processSilence (p, smallBlock);
+        while (highSet.load() != trial)
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (50)));
+        setNormalised (*p.pitch, 0.0f);
+        ASSERT_TRUE (settle());
+
+        for (auto& path : p.engines)
+            if (path[0].getSettings().stretch != 0.25f)
+            {
+                ++mismatches;
+                break;
+            }
+    }
+    stop.store (true);
+    host.join();
+    EXPECT_EQ (mismatches, 0) << "of " << trials << " trials";
+}
+
 TEST_F (OrvaneProcessorCoreTest, AReloadAtANewRateAppliesAWaitingPitchChangeWithoutARebuild)
 {
     // A host stops after a "Pitch" change has reached the engines but before their rebuild was
