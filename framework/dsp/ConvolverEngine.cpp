@@ -826,8 +826,15 @@ void ConvolverEngine::deactivate() noexcept
 
 void ConvolverEngine::unload()
 {
-    if (!prepared.load() || !acquireBuilding (JobCaller::preparation))
+    if (!acquireBuilding (JobCaller::preparation))
         return;
+
+    // An engine taken out of the audio path by deactivate() may still hold its response.
+    if (currentPair == nullptr && loaded == nullptr)
+    {
+        releaseBuilding();
+        return;
+    }
 
     withdrawFromAudio();
     if (jobRunning.load())
@@ -843,6 +850,7 @@ void ConvolverEngine::unload()
     keptShape.clear();
     sectionStorage.release();
     stretchStorage.release();
+    loaded.reset();
 
     releaseBuilding();
     sendChangeMessage();

@@ -192,7 +192,10 @@ public:
         leaves the audio untouched. Any thread. */
     void deactivate() noexcept;
 
-    /** Takes the engine out of the audio path and frees its convolvers. Not the audio thread. */
+    /** Takes the engine out of the audio path and gives back what it holds for its response: the
+        convolvers, the work storage and its share of the loaded response. The next load starts
+        afresh. Waits, as a load does, for the building flag and for the audio thread to leave
+        process(). Not the audio thread. */
     void unload();
 
     /** Convolves channels 0 and 1 of buffer in place and runs the switch (fades act on every

@@ -382,6 +382,7 @@ void OrvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpec
         // The set just loaded is the one that plays (no block runs now); leaving the other one
         // active would fade out an empty set, its input unconvolved, and load the set again.
         const auto set = dynamic->isOn() ? 1 : 0;
+        unloadImpulseResponses (1 - set);
         loadImpulseResponses (set);
         activeSet.store (set);
         configureEngines (false);

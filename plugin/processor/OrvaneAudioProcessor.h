@@ -371,10 +371,13 @@ private:
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
     void applySoftClip (float* left, float* right, int numSamples) noexcept;
 
-    /** "Pitch" (choice index) and "Pillow" as the last application saw them; a difference asks
-        OrvaneThread2 for a push. -1 before the first application. Audio thread. */
-    int pushedPitchIndex = -1;
-    int pushedPillow = -1;
+    /** The shape (getEngineShape) that configureEngines last handed to the engines, -1 before the
+        first push. Written by the pushing thread once the engines hold it; the audio thread asks
+        OrvaneThread2 for a push whenever the parameters differ from it. */
+    std::atomic<int> pushedEngineShape{ -1 };
+    /** Held by configureEngines, so that pushes do not interleave and pushedEngineShape is what the
+        engines last received. Never taken on the audio thread. */
+    std::mutex enginePushLock;
     /** The switches of the three paths ("Mono Enable", "Stereo Enable", "Resonate Enable"). */
     std::array<zarnik::ZarnikParameterBool*, numPaths> pathEnables{};
     /** Whether each path's engine ran in the last block; a path that starts again is reset first.

@@ -35,6 +35,13 @@ void OrvaneAudioProcessor::loadImpulseResponses (int set)
     configureEngines (false);
 }
 
+void OrvaneAudioProcessor::unloadImpulseResponses (int set)
+{
+    const auto s = static_cast<size_t> (juce::jlimit (0, numSets - 1, set));
+    for (auto& path : engines)
+        path[s].unload();
+}
+
 //==============================================================================
 bool OrvaneAudioProcessor::isActiveSetBusy() const noexcept
 {
@@ -110,7 +117,11 @@ OrvaneThread1::~OrvaneThread1()
 
 void OrvaneThread1::runWork()
 {
-    processor.loadImpulseResponses (processor.activeSet.load());
+    // The set that has just left the audio path is loaded anew when it comes back, so what it holds
+    // would never be used again: it goes first, and the two sets are never held at once.
+    const auto set = processor.activeSet.load();
+    processor.unloadImpulseResponses (1 - set);
+    processor.loadImpulseResponses (set);
 }
 
 OrvaneThread2::OrvaneThread2 (OrvaneAudioProcessor& owner)

@@ -6,7 +6,8 @@ class OrvaneAudioProcessor;
 
 /**
     Loads the responses of the processor's active set after a response-set switch, away from the
-    audio thread. One load per request; the audio thread asks only while it is idle. The processor
+    audio thread, once the set that left the audio path has given back what it held. One load per
+    request; the audio thread asks only while it is idle. The processor
     stops and joins it before anything it touches goes.
 */
 class OrvaneThread1 final : public OrvaneWorkerThread

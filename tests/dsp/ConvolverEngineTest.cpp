@@ -1171,3 +1171,26 @@ TEST (ConvolverEngine, ASkippedEngineRunsItsSwitchAndRebuildAsProcessWould)
     EXPECT_GT (std::abs (sum (output.data(), (int)output.size())), 0.1); // not silent
     EXPECT_EQ (skipped.getShapedResponse().getNumSamples(), heard.getShapedResponse().getNumSamples());
 }
+
+TEST (ConvolverEngine, UnloadGivesBackTheResponseAndTheNextLoadStartsAfresh)
+{
+    const auto file = encodeAudioFile (responseBuffer ({ 1.0f, 0.25f, 0.125f }), 44100.0);
+    Engine engine;
+    ASSERT_TRUE (loadFile (engine, file, 44100.0, 128, 1.0f));
+    ASSERT_EQ (engine.getLoadedResponse().getNumSamples(), 3);
+
+    engine.unload();
+    EXPECT_FALSE (engine.isPrepared());
+    EXPECT_EQ (engine.getLoadedResponse().getNumSamples(), 0);
+
+    // Taken out of the audio path first, then unloaded: nothing stays either.
+    ASSERT_TRUE (loadFile (engine, file, 44100.0, 128, 1.0f));
+    engine.deactivate();
+    engine.unload();
+    EXPECT_EQ (engine.getLoadedResponse().getNumSamples(), 0);
+
+    ASSERT_TRUE (loadFile (engine, file, 44100.0, 128, 1.0f));
+    const auto output = processSignal (engine, impulse (8), 8);
+    EXPECT_NEAR (output[0], 1.0f, 1.0e-5f);
+    EXPECT_NEAR (output[2], 0.125f, 1.0e-5f);
+}

@@ -831,6 +831,49 @@ TEST_F (OrvaneProcessorCoreTest, DynamicFlipRunsTheSwitchTimelineWithoutAClick)
     EXPECT_LE (switchStep, std::max ({ steadyStep, afterStep, inputStep }));
 }
 
+TEST_F (OrvaneProcessorCoreTest, TheSetThatLeavesTheAudioPathGivesBackItsResponses)
+{
+    OrvaneAudioProcessor p;
+    p.prepareToPlay (testRate, testBlock);
+
+    const auto expectOnlyLoaded = [&p] (size_t set)
+    {
+        for (auto& path : p.engines)
+        {
+            EXPECT_TRUE (path[set].isPrepared());
+            EXPECT_GT (path[set].getLoadedResponse().getNumSamples(), 0);
+            EXPECT_FALSE (path[1 - set].isPrepared());
+            EXPECT_EQ (path[1 - set].getLoadedResponse().getNumSamples(), 0);
+        }
+    };
+
+    const auto switchTo = [&p] (int set)
+    {
+        setNormalised (*p.dynamic, static_cast<float> (set));
+        for (int i = 0; i < 400; ++i)
+        {
+            processSilence (p);
+            ASSERT_TRUE (p.thread1.waitUntilIdle (workerWaitMs));
+            if (p.activeSet.load() == set && p.setSwitchState.load() == OrvaneAudioProcessor::switchIdle)
+                return;
+        }
+        FAIL() << "the switch to set " << set << " did not end";
+    };
+
+    for (const int set : { 1, 0, 1 })
+    {
+        SCOPED_TRACE (set);
+        switchTo (set);
+        expectOnlyLoaded (static_cast<size_t> (set));
+    }
+
+    // A host that starts again at another rate with "Dynamic" changed meanwhile loads the other set.
+    SCOPED_TRACE ("prepare");
+    setNormalised (*p.dynamic, 0.0f);
+    p.prepareToPlay (44100.0, testBlock);
+    expectOnlyLoaded (0);
+}
+
 //==============================================================================
 TEST_F (OrvaneProcessorCoreTest, LifecycleStressWhileAnotherThreadFlipsSwitches)
 {

@@ -7,6 +7,8 @@
 // played on for a moment:
 //   1. for "Pitch" Low, Normal and High, each in a fresh child process: before any instance, with
 //      one, two and three playing instances, and after all of them are destroyed;
+//   1b. for each "Pitch" again, each in a fresh child process: one instance playing the "Lo" set
+//      alone, then after "Dynamic" has switched it to "Hi" and back to "Lo";
 //   2. in the main process, one instance: "Pitch" Low, Normal and High in turn with a deactivation
 //      and activation between renders, four rounds; then four more deactivations and activations at
 //      "Low";
@@ -112,6 +114,7 @@ public:
 
     void setPitch (int pitch) { processor.pitch->setValueNotifyingHost (pitchValues[pitch]); }
     void setPillow (bool on) { processor.pillow->setValueNotifyingHost (on ? 1.0f : 0.0f); }
+    void setDynamic (bool on) { processor.dynamic->setValueNotifyingHost (on ? 1.0f : 0.0f); }
 
     void activate()
     {
@@ -211,6 +214,32 @@ void measureInstances (int pitch)
     std::fflush (stdout);
 }
 
+/** Phase 1b, in a process of its own: what an instance holds once it has used both response sets,
+    against what it holds with only the "Lo" set loaded. */
+void measureSetSwitch (int pitch)
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    Noise noise;
+    const std::string name = std::string ("pitch=") + pitchNames[pitch];
+
+    Instances single;
+    single.push_back (std::make_unique<Instance> (pitch));
+    auto& instance = *single.front();
+    playUntilSettled (single, noise);
+    const auto loOnly = report (name + " sets=Lo");
+
+    instance.setDynamic (true);
+    playUntilSettled (single, noise);
+    report (name + " sets=Lo,Hi");
+
+    instance.setDynamic (false);
+    playUntilSettled (single, noise);
+    const auto both = report (name + " sets=Lo,Hi,Lo");
+
+    std::printf ("summary %s set switch Lo,Hi,Lo/Lo=%.3f\n", name.c_str(), both / loOnly);
+    std::fflush (stdout);
+}
+
 /** Phases 3 to 5 on one instance. */
 void measureSession()
 {
@@ -281,6 +310,26 @@ void measureSession()
     std::printf ("summary session destroyed-before=%.1f MB\n", after - before);
 }
 
+/** Runs measure (pitch) in a child process and waits for it; false when it failed. */
+bool runInChild (void (*measure) (int), int pitch)
+{
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        std::perror ("fork");
+        return false;
+    }
+    if (child == 0)
+    {
+        measure (pitch);
+        std::fflush (stdout);
+        _exit (EXIT_SUCCESS);
+    }
+
+    int status = 0;
+    return waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
 } // namespace
 
 int main()
@@ -301,28 +350,13 @@ int main()
         return 0;
     }
 
-    for (int pitch = 0; pitch < 3; ++pitch)
-    {
-        const pid_t child = fork();
-        if (child < 0)
-        {
-            std::perror ("fork");
-            return EXIT_FAILURE;
-        }
-        if (child == 0)
-        {
-            measureInstances (pitch);
-            std::fflush (stdout);
-            _exit (EXIT_SUCCESS);
-        }
-
-        int status = 0;
-        if (waitpid (child, &status, 0) != child || !WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        {
-            std::fprintf (stderr, "the measurement at pitch %s failed\n", pitchNames[pitch]);
-            return EXIT_FAILURE;
-        }
-    }
+    for (auto* const measure : { &measureInstances, &measureSetSwitch })
+        for (int pitch = 0; pitch < 3; ++pitch)
+            if (!runInChild (measure, pitch))
+            {
+                std::fprintf (stderr, "the measurement at pitch %s failed\n", pitchNames[pitch]);
+                return EXIT_FAILURE;
+            }
 
     measureSession();
     return 0;
