@@ -367,6 +367,9 @@ private:
     };
     PathActivity getPathActivity (size_t path, bool tripOn) const noexcept;
     void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** While fully bypassed: runs the response-set switch and the active engines' rebuilds over
+        numSamples samples that are not heard. */
+    void keepSwitchesMoving (int numSamples) noexcept;
     void applySecondModulation (float* left, float* right, int numSamples) noexcept;
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
     void applySoftClip (float* left, float* right, int numSamples) noexcept;

@@ -202,6 +202,7 @@ void OrvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, int n
     {
         if (!dryBuffer.hasBeenCleared())
             dryBuffer.clear();
+        keepSwitchesMoving (numSamples);
         return;
     }
 
@@ -512,6 +513,32 @@ void OrvaneAudioProcessor::convolvePaths (juce::AudioBuffer<float>& buffer, int 
     // For the window's display only, so no ordering with anything else is needed.
     for (size_t k = 0; k < numPaths; ++k)
         publishedPathGains[k].store (pathGains[k].current, std::memory_order_relaxed);
+}
+
+void OrvaneAudioProcessor::keepSwitchesMoving (int numSamples) noexcept
+{
+    // Nothing is heard, but the response-set switch and the engines' rebuilds go on as if it were, so
+    // that the effect comes back as the parameters have left it instead of starting a rebuild then.
+    updateImpulseSet();
+    switch (setSwitchState.load())
+    {
+    case switchFadingOut:
+    case switchLoading:
+        setFadeOut.advance (numSamples);
+        break;
+    case switchFadingIn:
+        setFadeIn.advance (numSamples);
+        break;
+    default:
+        break;
+    }
+
+    const auto set = static_cast<size_t> (activeSet.load());
+    for (size_t k = 0; k < numPaths; ++k)
+    {
+        engines[k][set].skip (numSamples);
+        pathWasRunning[k] = false;
+    }
 }
 
 void OrvaneAudioProcessor::applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

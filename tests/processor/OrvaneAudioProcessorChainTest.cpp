@@ -444,7 +444,11 @@ struct MonoPathFixture
             juce::FloatVectorOperations::fill (dc.getWritePointer (c), 0.5f, block);
     }
 
-    zarnik::ConvolverEngine& engine() { return processor.engines[0][0]; }
+    /** The "Mono" engine of the set that plays. */
+    zarnik::ConvolverEngine& engine()
+    {
+        return processor.engines[0][static_cast<size_t> (processor.activeSet.load())];
+    }
 
     juce::AudioBuffer<float> renderBlock()
     {
@@ -552,4 +556,59 @@ TEST (OrvaneAudioProcessorChain, APathSwitchedOffAtLevelZeroStaysSilentWhenItsLe
     for (int b = 0; b < 20; ++b)
         loudest = juce::jmax (loudest, f.renderBlock().getMagnitude (0, block));
     EXPECT_EQ (loudest, 0.0f);
+}
+
+TEST (OrvaneAudioProcessorChain, AChangeMadeWhileBypassedIsReadyWhenTheEffectComesBack)
+{
+    // While the effect is off the host's audio passes untouched, but a "Pitch" change (a rebuild)
+    // or a "Dynamic" change (a set switch) made meanwhile must be done by the time it comes back:
+    // it then plays on, with neither a fade-out nor the silence of a load or rebuild.
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessorParameter* (*parameter) (OrvaneAudioProcessor&);
+        float value;
+        int activeSet;
+        /** The short response plays on: its level for DC is known. */
+        bool knownLevel;
+    };
+    const Case cases[] = {
+        { "Pitch", [] (OrvaneAudioProcessor& p) -> juce::AudioProcessorParameter* { return p.pitch; }, 0.0f,
+          0, true },
+        { "Dynamic", [] (OrvaneAudioProcessor& p) -> juce::AudioProcessorParameter* { return p.dynamic; },
+          1.0f, 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MonoPathFixture f;
+        ASSERT_TRUE (f.loaded);
+        auto& p = f.processor;
+        ASSERT_TRUE (f.playUntilTheEngineRests());
+
+        set (p.bypass, 0.0f); // "Bypass" off switches the effect off
+        for (int i = 0; i < 10; ++i)
+            f.renderBlock();
+        ASSERT_TRUE (p.fullyBypassed);
+
+        set (c.parameter (p), c.value);
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (juce::Time::getMillisecondCounter() < end &&
+               (p.setSwitchState.load() != OrvaneAudioProcessor::switchIdle ||
+                p.activeSet.load() != c.activeSet || !f.playUntilTheEngineRests (10)))
+            f.renderBlock();
+        ASSERT_EQ (p.activeSet.load(), c.activeSet);
+
+        set (p.bypass, 1.0f);
+        for (int b = 0; b < 100; ++b)
+        {
+            const auto out = f.renderBlock();
+            ASSERT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchIdle) << "block " << b;
+            ASSERT_EQ (f.engine().getSwitchState(), zarnik::ConvolverEngine::steady) << "block " << b;
+            if (c.knownLevel && b > 4)
+            {
+                ASSERT_GT (out.getMagnitude (0, block), 0.1f) << "block " << b;
+            }
+        }
+    }
 }
