@@ -430,6 +430,40 @@ TEST_F (EmbeddedWindowTest, TheScalesAtTheEdgesOfTheRangeGiveSizesX11Holds)
     gui->destroy (plugin);
 }
 
+using ReopenedWindowTest = EmbeddedWindowTestWith<HostScale>;
+
+TEST_P (ReopenedWindowTest, ComesBackAtTheSizeItWasClosedAt)
+{
+    const auto scale = GetParam().scale;
+
+    // Sizes the host proposes, unscaled: the smallest and the largest; ones the editor keeps its
+    // proportions from by the width (353 x 379) or by the height (300 x 354 becomes 330 x 354).
+    const Size proposals[] = { { 1, 1 },      { 300, 354 },   { 353, 379 },   { 500, 600 },  { 633, 680 },
+                               { 949, 1019 }, { 1001, 1075 }, { 1265, 1359 }, { 5000, 5000 } };
+    for (const auto& proposal : proposals)
+    {
+        SCOPED_TRACE (::testing::PrintToString (proposal));
+        ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+        ASSERT_TRUE (gui->set_scale (plugin, scale));
+        Size size{ static_cast<uint32_t> (std::lround (proposal.width * scale)),
+                   static_cast<uint32_t> (std::lround (proposal.height * scale)) };
+        ASSERT_TRUE (gui->adjust_size (plugin, &size.width, &size.height));
+        ASSERT_TRUE (gui->set_size (plugin, size.width, size.height));
+        ASSERT_EQ (sizeOf (*instance, *gui), size);
+        gui->destroy (plugin);
+
+        ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+        ASSERT_TRUE (gui->set_scale (plugin, scale));
+        EXPECT_EQ (sizeOf (*instance, *gui), size) << "reopened";
+        gui->destroy (plugin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostScales, ReopenedWindowTest,
+                          ::testing::Values (HostScale{ "One", 1.0 }, HostScale{ "OneAndAQuarter", 1.25 },
+                                             HostScale{ "OneAndAHalf", 1.5 }, HostScale{ "Two", 2.0 }),
+                          nameOf);
+
 //==============================================================================
 TEST (ClapWindowTest, AHostWithTimersOnlyGetsAWindowThatDrawsAndFollowsAutomation)
 {
