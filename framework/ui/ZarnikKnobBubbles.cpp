@@ -226,7 +226,12 @@ void ZarnikKnob::ZarnikBubbleEditValueKnob::textEditorEscapeKeyPressed (juce::Te
 void ZarnikKnob::ZarnikBubbleEditValueKnob::textEditorFocusLost (juce::TextEditor&)
 {
     constexpr int hideAfterFocusLossMs = 500;
-    startTimer (hideAfterFocusLossMs);
+
+    // The text editor posts this notice when it loses the focus, so it arrives late: the editor
+    // may have been opened again, with the focus, in the meantime (a drag that closed it and the
+    // click that reopened it handled together). Only an editor still without the focus closes.
+    if (!editor.hasKeyboardFocus (true))
+        startTimer (hideAfterFocusLossMs);
 }
 
 } // namespace zarnik

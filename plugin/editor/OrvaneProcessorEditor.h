@@ -48,6 +48,16 @@ public:
         nothing changed. Message thread. */
     static void writeWindowSettings (OrvaneAudioProcessor& processor, int chosenSettings = 0);
 
+    /** The frame's size for a stored scale ("WindowSize", the processor's windowScale). */
+    static juce::Point<int> sizeForScale (double scale) noexcept;
+
+    /** The scale stored for a frame of width x height: within [minimumScale, maximumScale], and one
+        that sizeForScale turns back into exactly this size for every size the resize limits give
+        (and for the sizes of the "Window Size" menu). width / designWidth where that does, as it
+        always was. Any other size (a host may set one off the window's proportions) gets
+        width / designWidth, held within the limits. */
+    static double scaleForSize (int width, int height) noexcept;
+
     OrvanePluginWindow& getPluginWindow() noexcept { return *pluginWindow; }
 
     /** The period of the pending save (saveDelayMs) or scale reset (resetDelayMs); 0 when idle. */

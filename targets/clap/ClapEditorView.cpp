@@ -131,7 +131,7 @@ bool ClapEditorView::setSize (uint32_t width, uint32_t height)
 
 bool ClapEditorView::setScale (double newScale)
 {
-    if (!std::isfinite (newScale) || newScale <= 0.0)
+    if (!(newScale >= minimumScale && newScale <= maximumScale)) // NaN fails both
         return false;
 
     scale = newScale;

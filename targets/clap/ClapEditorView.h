@@ -46,8 +46,16 @@ public:
     /** Changes a size the host proposes into the nearest one the editor accepts. */
     bool adjustSize (uint32_t& width, uint32_t& height) const;
     bool setSize (uint32_t width, uint32_t height);
-    /** The host's scale for the window (2 is twice as large); false for a scale that is not a
-        positive finite number. */
+    /** The smallest and largest scale the host may set. Displays use scales from about a half to
+        four; outside this range a host's scale is a fault, not a display. X11 holds a window's
+        width and height in 16 bits (and JUCE places windows in signed 16-bit coordinates, so at
+        most 32767 pixels): the largest editor (1266 x 1360, twice its design size) is 10128 x
+        10880 pixels at 8, the smallest (316 x 340, half of it) still 79 x 85 at a quarter. */
+    static constexpr double minimumScale = 0.25;
+    static constexpr double maximumScale = 8.0;
+
+    /** The host's scale for the window (2 is twice as large). False, and the size kept, for a
+        scale outside [minimumScale, maximumScale] or not a number. */
     bool setScale (double scale);
     /** Embeds the editor into the host's window; it stays hidden until show. */
     bool setParent (const clap_window_t& parent);

@@ -258,12 +258,15 @@ TEST_F (WindowOptionsTest, TheWindowSizeTickFollowsTheScale)
 
 TEST_F (WindowOptionsTest, AWindowSizeResizesTheFrameAndIsWrittenAtOnce)
 {
+    // The stored scale is one the frame reopens at this size from: 474 / 633 would give 474 x 509.
     struct Case
     {
         const char* text;
         int width, height;
+        double scale;
     };
-    for (const auto& c : { Case{ "Large", 791, 850 }, Case{ "Small", 474, 510 }, Case{ "Normal", 633, 680 } })
+    for (const auto& c : { Case{ "Large", 791, 850, 791.0 / 633.0 }, Case{ "Small", 474, 510, 0.75 },
+                           Case{ "Normal", 633, 680, 1.0 } })
     {
         SCOPED_TRACE (c.text);
         editor->timerCallback(); // no save pending before the choice
@@ -271,9 +274,8 @@ TEST_F (WindowOptionsTest, AWindowSizeResizesTheFrameAndIsWrittenAtOnce)
 
         EXPECT_EQ (editor->getWidth(), c.width);
         EXPECT_EQ (editor->getHeight(), c.height);
-        const auto scale = c.width / 633.0;
-        EXPECT_DOUBLE_EQ (processor->windowScale, scale);
-        EXPECT_NEAR (productFile().getDoubleAttribute (GlobalSettings::windowSizeKey), scale, 1.0e-9);
+        EXPECT_DOUBLE_EQ (processor->windowScale, c.scale);
+        EXPECT_NEAR (productFile().getDoubleAttribute (GlobalSettings::windowSizeKey), c.scale, 1.0e-9);
         EXPECT_EQ (editor->getPendingTimerMs(), OrvaneProcessorEditor::saveDelayMs) << "and again later";
     }
 }

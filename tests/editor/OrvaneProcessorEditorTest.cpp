@@ -53,6 +53,31 @@ TEST_F (EditorTest, TheFrameOpensAtTheStoredScale)
     }
 }
 
+TEST_F (EditorTest, AClosedFrameReopensAtTheSizeItWasClosedAt)
+{
+    // The smallest and the largest size; sizes whose height the resize limits round from the width
+    // (353 x 379) and whose width they round from the height (330 x 354: 354 x 633 / 680 is
+    // 329.53); the menu's sizes; and 317 x 340, a size a host may set.
+    const juce::Rectangle<int> sizes[] = { { 316, 340 },  { 317, 340 },  { 330, 354 },   { 353, 379 },
+                                           { 474, 510 },  { 475, 510 },  { 559, 600 },   { 633, 680 },
+                                           { 791, 850 },  { 949, 1019 }, { 1001, 1075 }, { 1265, 1359 },
+                                           { 1266, 1360 } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.getWidth(), size.getHeight());
+        editor->timerCallback(); // saved now
+        closeEditor();
+        openEditor();
+        EXPECT_EQ (editor->getLocalBounds().toString(), size.toString()) << "reopened by the same instance";
+
+        OrvaneAudioProcessor another; // reads the saved settings
+        const std::unique_ptr<juce::AudioProcessorEditor> anotherEditor (another.createEditor());
+        EXPECT_EQ (anotherEditor->getLocalBounds().toString(), size.toString())
+            << "opened by an instance made after the save";
+    }
+}
+
 TEST_F (EditorTest, ResizingScalesTheWindowWithinTheLimits)
 {
     struct SizeCase
@@ -194,7 +219,7 @@ TEST_F (EditorTest, AnOpeningWindowKeepsTheSettingsAnotherInstanceChose)
     reader.loadProductSettings (true);
     EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::contrastKey, 0.0),
                       static_cast<double> (0.25f));
-    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 474.0 / 633.0);
+    EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::windowSizeKey, 0.0), 0.75) << "474 x 510";
     EXPECT_DOUBLE_EQ (reader.getDouble (zarnik::GlobalSettings::brightnessKey, 0.0),
                       static_cast<double> (0.2f));
     EXPECT_EQ (reader.getInt (zarnik::GlobalSettings::caseSoundKey, -1), 0);

@@ -418,6 +418,52 @@ TEST_F (ZarnikKnobTest, OpeningTheEditorDuringItsFadeOutShowsItAgainWithTheFocus
     }
 }
 
+TEST_F (ZarnikKnobTest, AnEditorReopenedBeforeItsFocusLossArrivesStaysOpen)
+{
+    // The editor learns of its focus loss from a message; a host that handles a drag and the
+    // reopening click in one go reopens it before that message arrives.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> reopen;
+    };
+    const Case cases[] = {
+        { "shift-click", [this] { press (left | juce::ModifierKeys::shiftModifier); } },
+        { "Edit Value", [this] { knob->contextMenuResult (zarnik::ControlMenu::editValueItem); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto parameter = makeFloat (0.25f);
+        auto& k = makeKnob (parameter.get());
+        ASSERT_TRUE (waitUntilOnScreen (window)) << "a window off screen gets no focus";
+        k.openValueEditor();
+        auto& editor = *k.getValueEditor();
+        ASSERT_TRUE (dispatchMessagesUntil (
+            [&]
+            {
+                return !editor.animator.isAnimating() && editor.getAlpha() > 0.9f &&
+                       editor.editor.hasKeyboardFocus (false);
+            },
+            5000));
+
+        press (left);
+        dragUp (10);
+        release();
+        ASSERT_FALSE (editor.isVisible()) << "turning the knob closed the editor";
+        c.reopen();
+        ASSERT_TRUE (editor.isVisible());
+        ASSERT_TRUE (editor.editor.hasKeyboardFocus (false));
+
+        // Longer than the wait after a focus loss: the late notice of the loss closes nothing.
+        dispatchMessagesFor (600);
+        EXPECT_TRUE (editor.isVisible());
+        EXPECT_TRUE (editor.editor.hasKeyboardFocus (false));
+        EXPECT_FALSE (editor.isTimerRunning()) << "no hide pending";
+    }
+}
+
 TEST_F (ZarnikKnobTest, TurningTheKnobClosesTheEditorAtOnce)
 {
     auto parameter = makeFloat (0.25f);

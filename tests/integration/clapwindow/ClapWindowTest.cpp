@@ -182,6 +182,12 @@ protected:
     const clap_plugin_t* plugin = nullptr;
 };
 
+/** EmbeddedWindowTest with a parameter. */
+template <typename Parameter>
+class EmbeddedWindowTestWith : public EmbeddedWindowTest, public ::testing::WithParamInterface<Parameter>
+{
+};
+
 //==============================================================================
 TEST_F (EmbeddedWindowTest, TheEditorIsAChildOfTheHostsWindowAndIsShownOnlyWhileTheHostShowsIt)
 {
@@ -329,6 +335,134 @@ TEST_F (EmbeddedWindowTest, TheHostsScaleEnlargesTheWindowAndItsCornerWorksInThe
 
     gui->destroy (plugin);
 }
+
+//==============================================================================
+/** A scale a host sets, named for the test's name. */
+struct HostScale
+{
+    const char* name;
+    double scale;
+};
+
+std::ostream& operator<< (std::ostream& stream, const HostScale& hostScale)
+{
+    return stream << hostScale.name;
+}
+
+std::string nameOf (const ::testing::TestParamInfo<HostScale>& info)
+{
+    return info.param.name;
+}
+
+/** The largest width or height of a window X11 takes: 16 bits, and JUCE places windows in signed
+    16-bit coordinates. */
+constexpr uint32_t kLargestX11Size = 32767;
+
+using RefusedScaleTest = EmbeddedWindowTestWith<HostScale>;
+
+TEST_P (RefusedScaleTest, IsRefusedAndTheSizeStays)
+{
+    constexpr double accepted = 1.5;
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+    ASSERT_TRUE (gui->set_scale (plugin, accepted));
+    const auto before = sizeOf (*instance, *gui);
+    Size smallest{ 1, 1 };
+    ASSERT_TRUE (gui->adjust_size (plugin, &smallest.width, &smallest.height));
+
+    EXPECT_FALSE (gui->set_scale (plugin, GetParam().scale));
+    EXPECT_EQ (sizeOf (*instance, *gui), before);
+    Size smallestAfter{ 1, 1 };
+    ASSERT_TRUE (gui->adjust_size (plugin, &smallestAfter.width, &smallestAfter.height));
+    EXPECT_EQ (smallestAfter, smallest) << "the host's pixels are still those of the accepted scale";
+
+    const auto editor = embedAt (before);
+    runHostLoop (*instance, 200);
+    EXPECT_EQ (sizeOf (host.describe (editor)), before);
+
+    // A scale a display uses is still taken, and the window grows with it.
+    constexpr double larger = 2.0;
+    ASSERT_TRUE (gui->set_scale (plugin, larger));
+    const auto unscaled = [&] (uint32_t pixels) { return std::lround (pixels / accepted); };
+    const Size enlarged{ static_cast<uint32_t> (std::lround (unscaled (before.width) * larger)),
+                         static_cast<uint32_t> (std::lround (unscaled (before.height) * larger)) };
+    EXPECT_EQ (sizeOf (*instance, *gui), enlarged);
+    runHostLoop (*instance, 200);
+    EXPECT_EQ (sizeOf (host.describe (editor)), enlarged);
+
+    gui->destroy (plugin);
+}
+
+INSTANTIATE_TEST_SUITE_P (NoDisplayUsesIt, RefusedScaleTest,
+                          ::testing::Values (HostScale{ "Tiny", 1e-40 }, HostScale{ "OneHundredth", 0.01 },
+                                             HostScale{ "Thousand", 1000.0 }, HostScale{ "TenMillion", 1e7 },
+                                             HostScale{ "NaN", std::nan ("") }),
+                          nameOf);
+
+TEST_F (EmbeddedWindowTest, TheScalesAtTheEdgesOfTheRangeGiveSizesX11Holds)
+{
+    // The smallest and the largest size the editor takes, in the host's pixels at each scale.
+    const auto fits = [] (const Size& size)
+    {
+        return size.width >= 1 && size.height >= 1 && size.width <= kLargestX11Size &&
+               size.height <= kLargestX11Size;
+    };
+    ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+    for (const auto& [edge, beyond] : { std::pair{ 0.25, 0.24 }, std::pair{ 8.0, 8.5 } })
+    {
+        SCOPED_TRACE (edge);
+        ASSERT_TRUE (gui->set_scale (plugin, edge));
+        EXPECT_TRUE (fits (sizeOf (*instance, *gui))) << sizeOf (*instance, *gui);
+        for (const auto& proposed : { Size{ 1, 1 }, Size{ 0xffffu, 0xffffu } })
+        {
+            SCOPED_TRACE (::testing::PrintToString (proposed));
+            auto adjusted = proposed;
+            ASSERT_TRUE (gui->adjust_size (plugin, &adjusted.width, &adjusted.height));
+            EXPECT_TRUE (fits (adjusted)) << adjusted;
+            ASSERT_TRUE (gui->set_size (plugin, adjusted.width, adjusted.height));
+            EXPECT_EQ (sizeOf (*instance, *gui), adjusted);
+        }
+
+        const auto size = sizeOf (*instance, *gui);
+        EXPECT_FALSE (gui->set_scale (plugin, beyond)) << "just beyond the range";
+        EXPECT_EQ (sizeOf (*instance, *gui), size);
+    }
+
+    gui->destroy (plugin);
+}
+
+using ReopenedWindowTest = EmbeddedWindowTestWith<HostScale>;
+
+TEST_P (ReopenedWindowTest, ComesBackAtTheSizeItWasClosedAt)
+{
+    const auto scale = GetParam().scale;
+
+    // Sizes the host proposes, unscaled: the smallest and the largest; ones the editor keeps its
+    // proportions from by the width (353 x 379) or by the height (300 x 354 becomes 330 x 354).
+    const Size proposals[] = { { 1, 1 },      { 300, 354 },   { 353, 379 },   { 500, 600 },  { 633, 680 },
+                               { 949, 1019 }, { 1001, 1075 }, { 1265, 1359 }, { 5000, 5000 } };
+    for (const auto& proposal : proposals)
+    {
+        SCOPED_TRACE (::testing::PrintToString (proposal));
+        ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+        ASSERT_TRUE (gui->set_scale (plugin, scale));
+        Size size{ static_cast<uint32_t> (std::lround (proposal.width * scale)),
+                   static_cast<uint32_t> (std::lround (proposal.height * scale)) };
+        ASSERT_TRUE (gui->adjust_size (plugin, &size.width, &size.height));
+        ASSERT_TRUE (gui->set_size (plugin, size.width, size.height));
+        ASSERT_EQ (sizeOf (*instance, *gui), size);
+        gui->destroy (plugin);
+
+        ASSERT_TRUE (gui->create (plugin, kClapWindowApiX11, false));
+        ASSERT_TRUE (gui->set_scale (plugin, scale));
+        EXPECT_EQ (sizeOf (*instance, *gui), size) << "reopened";
+        gui->destroy (plugin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostScales, ReopenedWindowTest,
+                          ::testing::Values (HostScale{ "One", 1.0 }, HostScale{ "OneAndAQuarter", 1.25 },
+                                             HostScale{ "OneAndAHalf", 1.5 }, HostScale{ "Two", 2.0 }),
+                          nameOf);
 
 //==============================================================================
 TEST (ClapWindowTest, AHostWithTimersOnlyGetsAWindowThatDrawsAndFollowsAutomation)
