@@ -1,6 +1,11 @@
 #include "framework/ui/ComboboxSubmenu.h"
 
+#include "framework/core/StrictUtf8.h"
+
+#include <fnmatch.h>
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace zarnik
@@ -18,6 +23,58 @@ void sortByNameNaturally (juce::Array<juce::File>& files)
     std::stable_sort (files.begin(), files.end(),
                       [] (const juce::File& a, const juce::File& b)
                       { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
+}
+
+/** What a scan of a folder collects. */
+enum class EntryKind
+{
+    files,
+    folders
+};
+
+/** Whether bytes of a file name or path are UTF-8 that a juce::String holds as it is. */
+bool isUtf8Name (const std::string& bytes)
+{
+    return isStrictUtf8 (bytes.data(), bytes.size());
+}
+
+/** The files or folders in a folder whose names match the wildcard, ignoring case, as
+    juce::File::findChildFiles finds them (links followed, hidden entries included), except those
+    whose names are not UTF-8. JUCE reads such a name leniently, as another one: the Latin-1
+    "b\xe9A.zvp" as "b<tab>A.zvp" with the extension ".z" when that is dropped, so that it shows
+    wrongly and its path compares equal to a valid preset's; an overlong form writes past the
+    name's storage. Those entries are left out before any juce::String is made of their names. */
+juce::Array<juce::File> findChildrenWithUtf8Names (const juce::File& folder, EntryKind kind,
+                                                   const char* wildcard)
+{
+    juce::Array<juce::File> found;
+    const auto folderPath = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry (folderPath.toStdString(), error), end;
+         !error && entry != end; entry.increment (error))
+    {
+        const std::string name = entry->path().filename().native();
+        if (!isUtf8Name (name) || ::fnmatch (wildcard, name.c_str(), FNM_CASEFOLD) != 0)
+            continue;
+
+        const auto child = juce::File::createFileWithoutCheckingPath (
+            folderPath + juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())));
+        if (child.isDirectory() == (kind == EntryKind::folders))
+            found.add (child);
+    }
+    return found;
+}
+
+/** Whether an entry is no link, or a link whose target is written in UTF-8. */
+bool hasUtf8LinkTarget (const juce::File& entry)
+{
+    std::error_code error;
+    const auto path = std::filesystem::path (entry.getFullPathName().toStdString());
+    if (!std::filesystem::is_symlink (std::filesystem::symlink_status (path, error)))
+        return true;
+    const auto target = std::filesystem::read_symlink (path, error);
+    return !error && isUtf8Name (target.native());
 }
 
 /** The folder's path with every link resolved, for telling whether a scan has been there before. */
@@ -95,11 +152,15 @@ void ComboboxSubmenu::rebuildMenu (bool deferred)
 void ComboboxSubmenu::addFolder (const juce::File& folder, juce::PopupMenu& target,
                                  juce::StringArray& openFolders)
 {
-    auto subfolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+    auto subfolders = findChildrenWithUtf8Names (folder, EntryKind::folders, "*");
     sortByNameNaturally (subfolders);
 
     for (const auto& entry : subfolders)
     {
+        // The presets behind a link are listed by the path the link points to.
+        if (!hasUtf8LinkTarget (entry))
+            continue;
+
         const auto subfolder = entry.isSymbolicLink() ? entry.getLinkedTarget() : entry;
         if (!subfolder.isDirectory())
             continue;
@@ -120,7 +181,7 @@ void ComboboxSubmenu::addFolder (const juce::File& folder, juce::PopupMenu& targ
 
 void ComboboxSubmenu::addPresetFiles (const juce::File& folder, juce::PopupMenu& target)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, presetWildcard);
+    auto files = findChildrenWithUtf8Names (folder, EntryKind::files, presetWildcard);
     sortByNameNaturally (files);
 
     for (const auto& file : files)

@@ -21,6 +21,8 @@ namespace zarnik
     Choosing a preset from the menu, or stepping with nextPreset and previousPreset, shows its name
     and sends a change message; the listener then reads getCurrentPresetPath and loads that file.
     The selector only reads the presets folder: every path it hands out is one it found there.
+    Files and subfolders whose names are not UTF-8 (and links whose targets are not) are left out:
+    JUCE would read such a name as another one.
 
     Threading: message thread only. Rebuilding the menu scans the folder on the calling thread.
 */

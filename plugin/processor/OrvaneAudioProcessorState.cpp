@@ -2,6 +2,8 @@
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
+#include "framework/core/StrictUtf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -66,18 +68,20 @@ bool hasOnlyPlainMarkup (const juce::String& text)
 }
 
 /** The element held by UTF-8 text of at most maxBytes bytes (ending earlier at a zero byte), or
-    null. Text that is too large or not valid UTF-8 gives null without being parsed: JUCE's
-    character iteration trusts the lead byte of each character, so a truncated one would carry the
-    parser past the end of the text. */
+    null. Text that is too large or not strictly valid UTF-8 gives null without becoming a
+    juce::String: JUCE's character iteration trusts the lead byte of each character, so a truncated
+    one would carry the parser past the end of the text, and a juce::String made from an overlong
+    form writes past the end of its storage as soon as it is copied. */
 std::unique_ptr<juce::XmlElement> parseUtf8Xml (const char* text, size_t maxBytes)
 {
     const auto numBytes = ::strnlen (text, maxBytes);
     if (numBytes == 0 || numBytes > static_cast<size_t> (largestStateBytes))
         return nullptr;
 
-    const auto length = static_cast<int> (numBytes);
-    if (!juce::CharPointer_UTF8::isValidString (text, length))
+    if (!zarnik::isStrictUtf8 (text, numBytes))
         return nullptr;
+
+    const auto length = static_cast<int> (numBytes);
 
     const auto xmlText = juce::String::fromUTF8 (text, length);
     if (!hasOnlyPlainMarkup (xmlText))
@@ -210,7 +214,8 @@ void OrvaneAudioProcessor::pasteStateFromClipboard()
 
 void OrvaneAudioProcessor::applyStateText (const juce::String& text)
 {
-    // The text's bytes are not trusted to be valid UTF-8 (the clipboard's owner chose them).
+    // The text's bytes are not trusted to be valid UTF-8 (the clipboard's owner chose them): they
+    // are checked as they are, before any copy or change of the text is made.
     const auto* raw = text.toRawUTF8();
     const auto xml = parseUtf8Xml (raw, std::strlen (raw));
     applyStateXml (xml.get(), false);

@@ -2,8 +2,11 @@
 
 #include "targets/clap/ClapStateFormat.h"
 
+#include "framework/core/StrictUtf8.h"
+
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace orvane::clap
 {
@@ -911,7 +914,15 @@ bool ClapPluginAdapter::parameterTextToValue (clap_id_t id, const char* text, do
     if (entry == nullptr || text == nullptr)
         return false;
 
-    value = ClapParameterMap::getClapValueForText (*entry, juce::String::fromUTF8 (text));
+    // The host's text becomes a juce::String only when it is well-formed UTF-8: JUCE would copy an
+    // overlong form past the end of the string's storage. Any other text is refused.
+    const auto numBytes = std::strlen (text);
+    if (numBytes > static_cast<size_t> (std::numeric_limits<int>::max()) ||
+        !zarnik::isStrictUtf8 (text, numBytes))
+        return false;
+
+    value = ClapParameterMap::getClapValueForText (
+        *entry, juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
     return true;
 }
 

@@ -40,7 +40,8 @@ namespace orvane::clap
 
     Parameters changed by the plug-in itself (setValueNotifyingHost, change gestures) reach the host
     as events through a lock-free queue: from the next process call, or from flush after the adapter
-    has asked the host for one. Changes the host makes are not echoed back.
+    has asked the host for one. Changes the host makes are not echoed back. A parameter text from the
+    host (text_to_value) that is not well-formed UTF-8 is refused.
 
     Nothing on the audio thread allocates, waits or takes a lock of ours; the processor's callback
     lock is only tried, and a block that cannot get it is output silent.

@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -307,6 +311,123 @@ TEST_F (OrvaneAudioProcessorStateTest, TextThatIsNotValidUtf8ChangesNothing)
         EXPECT_EQ (processor.createStateXml()->toString(), before) << "pasted text";
     }
 }
+
+namespace
+{
+
+/** A host state block that orvane-fuzz-state found: its text holds overlong forms ("C1 8C" for
+    "L") after leading whitespace. */
+constexpr unsigned char fuzzedStateWithOverlongText[] = {
+    0x56, 0x43, 0x32, 0x21, 0xa3, 0x01, 0xf5, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b,
+    0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0xc1, 0x8c, 0x6d, 0xc1, 0x8c, 0x6d, 0x6c, 0x65, 0x6e, 0x63,
+    0x6f, 0x64, 0x76, 0x61, 0x27, 0x61, 0x6d, 0x65, 0x74, 0x65, 0x0b, 0x0b, 0x0b, 0xc1, 0x8c, 0x3c, 0x6d,
+    0x6c, 0x65, 0xc1, 0x8c, 0x6d, 0x6c, 0x65, 0x6e, 0x63, 0x6f, 0x64, 0x76, 0x61, 0x27, 0x61, 0x6d, 0x65,
+    0x74, 0x65, 0x72, 0x43, 0x72, 0x43, 0x68, 0x6f, 0x69, 0x63, 0x65, 0x0b, 0xc1, 0x8c, 0x6d, 0xc1, 0x8c,
+    0x6d, 0x6c, 0x65, 0x6e, 0x63, 0x6f, 0x64, 0x76, 0x61, 0x27, 0x61, 0x6d, 0x65, 0x74, 0x65, 0x0b, 0x0b,
+    0x0b, 0xc1, 0x8c, 0x3c, 0x6d, 0x6c, 0x65, 0xc1, 0x8c, 0x6d, 0x6c, 0x65, 0x6e, 0x63, 0x6f, 0x64, 0x76,
+    0x61, 0x27, 0x61, 0x6d, 0x65, 0x74, 0x65, 0x72, 0x43, 0x72, 0x43, 0x68, 0x6f, 0x69, 0x63, 0x65, 0x00,
+};
+constexpr int stateHeaderBytes = 8;
+
+/** Text that JUCE's own UTF-8 check passes but that is not well-formed UTF-8 (the other kinds of
+    malformed text are refused by that check already). */
+struct MalformedTextCase
+{
+    const char* name;
+    /** Replaces the text "0.9" of Drive's value in a state of another instance; null: the text and
+        the host state are those of fuzzedStateWithOverlongText. */
+    const char* driveValue;
+};
+
+void PrintTo (const MalformedTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const MalformedTextCase malformedTextCases[] = {
+    { "FuzzedStateWithOverlongText", nullptr },
+    { "TwoByteOverlongDigitInAValue", "0.\xc0\xb9" },
+    { "ThreeByteOverlongDigitInAValue", "0.\xe0\x80\xb9" },
+    { "SurrogateInAValue", "0.9\xed\xa0\x80" },
+};
+
+/** A state of another instance with Drive at 0.9, the text of Drive's value replaced. */
+std::string driveStateWithValue (const char* value)
+{
+    OrvaneAudioProcessor other;
+    other.drive->setValueNotifyingHost (0.9f);
+    auto text = other.createStateXml()->toString().toStdString();
+    const auto valueStart = text.find ("Drive=\"") + std::strlen ("Drive=\"");
+    return text.replace (valueStart, text.find ('"', valueStart) - valueStart, value);
+}
+
+class MalformedStateTextTest : public ::testing::TestWithParam<MalformedTextCase>
+{
+protected:
+    void SetUp() override { orvane::test::resetUserData(); }
+    void TearDown() override { orvane::test::resetUserData(); }
+};
+
+} // namespace
+
+TEST_P (MalformedStateTextTest, ChangesNoParameterThroughAnyPath)
+{
+    // The same text as a host state, as a preset file and as pasted text: none may apply it, and
+    // none may copy it into a juce::String (which, for an overlong form, writes past its storage).
+    const auto& c = GetParam();
+
+    OrvaneAudioProcessor processor;
+    processor.drive->setValueNotifyingHost (0.25f);
+    std::vector<float> before;
+    for (auto* parameter : processor.getParameters())
+        before.push_back (parameter->getValue());
+
+    const auto* fuzzed = reinterpret_cast<const char*> (fuzzedStateWithOverlongText);
+    std::string text, hostState;
+    if (c.driveValue == nullptr)
+    {
+        hostState.assign (fuzzed, sizeof (fuzzedStateWithOverlongText));
+        text.assign (fuzzed + stateHeaderBytes); // up to its zero byte
+    }
+    else
+    {
+        text = driveStateWithValue (c.driveValue);
+        const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (text.size() + 1));
+        hostState = std::string ("VC2!") +
+                    std::string (reinterpret_cast<const char*> (&length), sizeof (length)) + text +
+                    std::string (1, '\0');
+    }
+
+    // The preset marker follows the text's end (its zero byte), so that the file is read as a
+    // preset whatever the text holds, and what is parsed is the text alone.
+    const auto presetFile =
+        zarnik::GlobalSettings ("Orvane", "Zentrova").getPresetsFolder().getChildFile ("Bad.zvp");
+    const auto presetContent = text + std::string (1, '\0') + OrvaneAudioProcessor::presetLoadMarker;
+    ASSERT_TRUE (presetFile.replaceWithData (presetContent.data(), presetContent.size()));
+
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        { "host state",
+          [&] { processor.setStateInformation (hostState.data(), static_cast<int> (hostState.size())); } },
+        { "preset file", [&] { processor.loadPresetFile (presetFile.getFullPathName()); } },
+        { "pasted text",
+          [&] {
+              processor.applyStateText (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+          } },
+    };
+
+    for (const auto& [pathName, apply] : paths)
+    {
+        SCOPED_TRACE (pathName);
+        apply();
+        for (int i = 0; i < processor.getParameters().size(); ++i)
+            EXPECT_EQ (processor.getParameters()[i]->getValue(), before[static_cast<size_t> (i)])
+                << processor.getParameters()[i]->getName (50);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, MalformedStateTextTest, ::testing::ValuesIn (malformedTextCases),
+                          [] (const ::testing::TestParamInfo<MalformedTextCase>& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 TEST_F (OrvaneAudioProcessorStateTest, MarkupThatStatesNeverHoldChangesNothing)
 {

@@ -8,9 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -238,6 +246,90 @@ TEST_F (ComboboxSubmenuTest, APresetDeletedSinceTheScanIsNeitherShownNorHandedOu
         EXPECT_EQ (tickedIds (selector->getMenu()), juce::Array<int>{ c.expectedId });
         EXPECT_EQ (takeChangeMessages(), 0) << "nothing to load";
     }
+}
+
+namespace
+{
+
+/** Makes a file whose name is these bytes, whatever they are, and writes the name into it. */
+void writeFileNamedInBytes (const std::string& folder, const std::string& name)
+{
+    const auto path = folder + "/" + name;
+    const auto fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE (fd, 0) << path;
+    EXPECT_EQ (::write (fd, name.data(), name.size()), static_cast<ssize_t> (name.size()));
+    ::close (fd);
+}
+
+std::string readFileNamedInBytes (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+} // namespace
+
+TEST_F (ComboboxSubmenuTest, NamesThatAreNotUtf8AreLeftOutAndNoItemStandsForAnotherFile)
+{
+    // JUCE reads the Latin-1 "b\351A" (octal escapes: 0xE9, e acute) as "b<tab>A" and takes "vp"
+    // for its extension, "caf\351" as "caf<tab>" and the overlong "\301\214" as "L", and compares
+    // paths by those readings. Each lies beside a valid preset of the name it is read as, so that an
+    // item could show, hand out, load or delete the other file.
+    const auto root = folder.getFullPathName().toStdString();
+    ASSERT_EQ (::mkdir ((root + "/P\351ds").c_str(), 0755), 0);
+
+    const std::string validNames[] = { "b.zvp", "b\tA.zvp", "caf\t.zvp", "L.zvp" };
+    const std::string otherNames[] = { "b\351A.zvp", "caf\351.zvp", "\301\214.zvp", "P\351ds/In.zvp" };
+    for (const auto& name : validNames)
+        writeFileNamedInBytes (root, name);
+    for (const auto& name : otherNames)
+        writeFileNamedInBytes (root, name);
+
+    const auto isValidName = [&] (const std::string& name)
+    { return std::find (std::begin (validNames), std::end (validNames), name) != std::end (validNames); };
+
+    // The file behind the current preset, relative to the presets folder, after checking that the
+    // selector shows that file and that it is the file it names.
+    const auto checkCurrent = [&]
+    {
+        const std::string path = selector->getCurrentPresetPath().toRawUTF8();
+        EXPECT_EQ (path.rfind (root + "/", 0), 0u) << path;
+        const auto name = path.substr (std::min (path.size(), root.size() + 1));
+        EXPECT_TRUE (isValidName (name)) << "hands out a file whose name is not UTF-8: " << path;
+        EXPECT_EQ (readFileNamedInBytes (path), name) << "hands out another file than the one named";
+        EXPECT_EQ (std::string (selector->getLabelText().toRawUTF8()), name.substr (0, name.rfind (".zvp")));
+        return name;
+    };
+
+    selector->rebuildMenu (false);
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator item (selector->getMenu(), true); item.next();)
+        if (item.getItem().itemID > 0 && item.getItem().itemID != zarnik::ComboboxSubmenu::openFolderItemId)
+            ids.push_back (item.getItem().itemID);
+    EXPECT_EQ (ids.size(), std::size (validNames)) << describeMenu (selector->getMenu());
+
+    std::set<std::string> chosen, stepped;
+    for (const auto id : ids)
+    {
+        SCOPED_TRACE ("item " + std::to_string (id));
+        selector->menuResult (id);
+        chosen.insert (checkCurrent());
+    }
+
+    selector->setPreset ("Init", false, false);
+    for (size_t step = 0; step < ids.size(); ++step)
+    {
+        SCOPED_TRACE ("step " + std::to_string (step));
+        selector->nextPreset();
+        stepped.insert (checkCurrent());
+    }
+
+    const std::set<std::string> expected (std::begin (validNames), std::end (validNames));
+    EXPECT_EQ (chosen, expected);
+    EXPECT_EQ (stepped, expected);
+
+    std::error_code error;
+    std::filesystem::remove_all (root, error);
 }
 
 TEST (ComboboxSubmenuPaths, WindowsPathsLoseSeparatorsAndDrivePrefixes)

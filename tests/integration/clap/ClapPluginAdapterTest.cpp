@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace
 {
@@ -326,6 +327,42 @@ TEST_F (ClapPluginAdapterTest, TextsGoThroughTheJuceParameters)
     EXPECT_LT (std::strlen (tiny), sizeof (tiny));
     EXPECT_FALSE (instance.params->value_to_text (instance.plugin, expectedId ("nonexistent"), 0.0, tiny,
                                                   sizeof (tiny)));
+}
+
+TEST_F (ClapPluginAdapterTest, TextsThatAreNotWellFormedUtf8AreRefused)
+{
+    // Each would read as a value once decoded loosely ("2.00 x", "Invert"); the host learns that
+    // the text is refused, and the value it passed is left alone.
+    auto& p = *instance.processor;
+    std::string manyOverlongForms = "1";
+    for (int i = 0; i < 64; ++i)
+        manyOverlongForms += "\xc1\x8c";
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessorParameter* parameter;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "overlong full stop", &p.getGain(), std::string ("2\xc0\xae") + "00 x" },
+        { "many overlong forms", &p.getGain(), manyOverlongForms },
+        { "surrogate", &p.getMode(), "Invert\xed\xa0\x80" },
+        { "above U+10FFFF", &p.getMode(), "Invert\xf4\x90\x80\x80" },
+        { "Latin-1 byte", &p.getEnabled(), "O\xf1" },
+        { "cut sequence", &p.getEnabled(), "On\xe2\x82" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = normalised (*c.parameter);
+        double value = -1.0;
+        EXPECT_FALSE (instance.params->text_to_value (instance.plugin, instance.idOf (*c.parameter),
+                                                      c.text.c_str(), &value));
+        EXPECT_EQ (value, -1.0);
+        EXPECT_EQ (normalised (*c.parameter), before);
+    }
 }
 
 //==============================================================================
