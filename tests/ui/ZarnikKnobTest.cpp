@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -108,6 +109,20 @@ protected:
     void release (juce::ModifierKeys modifiers = left)
     {
         knob->mouseUp (makeMouseDrag (*knob, { 10, 10 }, { 10, 10 }, modifiers));
+    }
+
+    /** A way for the user to open the value editor of the current knob. */
+    struct OpeningWay
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+
+    /** Both ways: a Shift-click and the "Edit Value" menu item. */
+    std::vector<OpeningWay> waysToOpenTheEditor()
+    {
+        return { { "shift-click", [this] { press (left | juce::ModifierKeys::shiftModifier); } },
+                 { "Edit Value", [this] { knob->contextMenuResult (zarnik::ControlMenu::editValueItem); } } };
     }
 
     zarnik::ZarnikLookAndFeel lookAndFeel;
@@ -383,17 +398,7 @@ TEST_F (ZarnikKnobTest, EscapeClosesTheEditorAfterAMoment)
 
 TEST_F (ZarnikKnobTest, OpeningTheEditorDuringItsFadeOutShowsItAgainWithTheFocus)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<void()> open;
-    };
-    const Case cases[] = {
-        { "shift-click", [this] { press (left | juce::ModifierKeys::shiftModifier); } },
-        { "Edit Value", [this] { knob->contextMenuResult (zarnik::ControlMenu::editValueItem); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : waysToOpenTheEditor())
     {
         SCOPED_TRACE (c.name);
         auto parameter = makeFloat (0.25f);
@@ -422,17 +427,7 @@ TEST_F (ZarnikKnobTest, AnEditorReopenedBeforeItsFocusLossArrivesStaysOpen)
 {
     // The editor learns of its focus loss from a message; a host that handles a drag and the
     // reopening click in one go reopens it before that message arrives.
-    struct Case
-    {
-        const char* name;
-        std::function<void()> reopen;
-    };
-    const Case cases[] = {
-        { "shift-click", [this] { press (left | juce::ModifierKeys::shiftModifier); } },
-        { "Edit Value", [this] { knob->contextMenuResult (zarnik::ControlMenu::editValueItem); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : waysToOpenTheEditor())
     {
         SCOPED_TRACE (c.name);
         auto parameter = makeFloat (0.25f);
@@ -452,7 +447,7 @@ TEST_F (ZarnikKnobTest, AnEditorReopenedBeforeItsFocusLossArrivesStaysOpen)
         dragUp (10);
         release();
         ASSERT_FALSE (editor.isVisible()) << "turning the knob closed the editor";
-        c.reopen();
+        c.open();
         ASSERT_TRUE (editor.isVisible());
         ASSERT_TRUE (editor.editor.hasKeyboardFocus (false));
 
