@@ -35,12 +35,12 @@ RawVst2Library::~RawVst2Library()
     unload();
 }
 
-AEffect* RawVst2Library::createEffect()
+AEffect* RawVst2Library::createEffect (const char* entryPointName)
 {
     if (handle == nullptr)
         return nullptr;
 
-    auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
+    auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, entryPointName));
     if (entry == nullptr)
     {
         error = lastDlError();
@@ -50,7 +50,7 @@ AEffect* RawVst2Library::createEffect()
     auto* effect = entry (hostCallback);
     if (effect == nullptr)
     {
-        error = "VSTPluginMain returned no effect";
+        error = std::string (entryPointName) + " returned no effect";
         return nullptr;
     }
 

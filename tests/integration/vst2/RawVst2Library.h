@@ -9,9 +9,10 @@ namespace orvane::test
 {
 
 /**
-    A VST 2.4 library opened the way a minimal host (a plug-in scanner) opens it: dlopen, the
-    VSTPluginMain entry point, effOpen and effClose through the dispatcher, dlclose. No JUCE in
-    between, so a test sees exactly what the deliverable does with raw opcodes.
+    A VST 2.4 library opened the way a minimal host (a plug-in scanner) opens it: dlopen, an entry
+    point (VSTPluginMain, or "main" as older hosts look it up), effOpen and effClose through the
+    dispatcher, dlclose. No JUCE in between, so a test sees exactly what the deliverable does with
+    raw opcodes.
 
     The host callback answers audioMasterVersion with 2400 and everything else with 0.
 */
@@ -30,8 +31,9 @@ public:
     bool isLoaded() const noexcept { return handle != nullptr; }
     const std::string& getError() const noexcept { return error; }
 
-    /** Calls VSTPluginMain and sends effOpen; nullptr when the entry point or the plug-in fails. */
-    AEffect* createEffect();
+    /** Calls the named entry point and sends effOpen; nullptr when the entry point or the plug-in
+        fails. */
+    AEffect* createEffect (const char* entryPointName = "VSTPluginMain");
 
     /** dlclose. Effects created from this library and not closed stay as they are. */
     void unload();
