@@ -62,6 +62,8 @@ set(orvane_fst_replacements
     "FST_FLAG_UNKNOWN(PinIsStereo),"                       "FST_FLAG(PinIsStereo, 1),"
     "FST_FLAG_UNKNOWN(PinUseSpeaker),"                     "FST_FLAG(PinUseSpeaker, 2),")
 
+include("${CMAKE_CURRENT_LIST_DIR}/OrvaneReplaceOnce.cmake")
+
 file(READ "${ORVANE_FST_DIR}/fst.h" orvane_fst_text)
 list(LENGTH orvane_fst_replacements orvane_fst_count)
 math(EXPR orvane_fst_last_pair "${orvane_fst_count} - 2")
@@ -72,15 +74,8 @@ foreach(index RANGE 0 ${orvane_fst_last_pair} 2)
     string(REPLACE "%SEMI%" ";" original "${original}")
     string(REPLACE "%SEMI%" ";" replacement "${replacement}")
 
-    string(FIND "${orvane_fst_text}" "${original}" first)
-    string(FIND "${orvane_fst_text}" "${original}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR
-            "${ORVANE_FST_DIR}/fst.h does not declare '${original}' exactly once; compare this fst "
-            "version's declarations with JUCE's VST code before building.")
-    endif()
-    string(REPLACE "${original}" "${replacement} /* Orvane: was ${original} */"
-        orvane_fst_text "${orvane_fst_text}")
+    orvane_replace_once(orvane_fst_text "${original}" "${replacement}" "${ORVANE_FST_DIR}/fst.h"
+        "compare this fst version's declarations with JUCE's VST code before building.")
 endforeach()
 
 # fst's #warning notes (reminders to its own authors) would break every -Werror build that includes
