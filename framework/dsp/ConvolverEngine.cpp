@@ -872,11 +872,8 @@ void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples)
     stepSwitch();
     convolve (buffer, numSamples);
 
-    const int state = switchState.load();
-    if (state == fadingIn)
-        fadeIn.apply (buffer, numSamples);
-    else if (state == fadingOut || state == rebuilding)
-        fadeOut.apply (buffer, numSamples);
+    if (auto* fade = getSwitchFade())
+        fade->apply (buffer, numSamples);
 
     stepCountdown (numSamples);
 }
@@ -894,13 +891,24 @@ void ConvolverEngine::skip (int numSamples) noexcept
     serveResetRequest();
     stepSwitch();
 
-    const int state = switchState.load();
-    if (state == fadingIn)
-        fadeIn.advance (numSamples);
-    else if (state == fadingOut || state == rebuilding)
-        fadeOut.advance (numSamples);
+    if (auto* fade = getSwitchFade())
+        fade->advance (numSamples);
 
     stepCountdown (numSamples);
+}
+
+FadeRamp* ConvolverEngine::getSwitchFade() noexcept
+{
+    switch (switchState.load())
+    {
+    case fadingIn:
+        return &fadeIn;
+    case fadingOut:
+    case rebuilding:
+        return &fadeOut;
+    default:
+        return nullptr;
+    }
 }
 
 void ConvolverEngine::serveResetRequest() noexcept

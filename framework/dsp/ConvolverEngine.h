@@ -292,6 +292,8 @@ private:
     void storeSettings (const Settings& settings);
     void armCountdown (float stretch) noexcept;
     void serveResetRequest() noexcept;
+    /** The fade the switch applies in its present state, or null when steady. */
+    FadeRamp* getSwitchFade() noexcept;
     void stepSwitch() noexcept;
     void stepCountdown (int numSamples) noexcept;
     void convolve (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

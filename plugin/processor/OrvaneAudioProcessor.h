@@ -366,6 +366,8 @@ private:
         turnedDown
     };
     PathActivity getPathActivity (size_t path, bool tripOn) const noexcept;
+    /** The fade the response-set switch applies to the path sum in its present state, or null. */
+    zarnik::FadeRamp* getSetFade() noexcept;
     void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     /** While fully bypassed: runs the response-set switch and the active engines' rebuilds over
         numSamples samples that are not heard. */

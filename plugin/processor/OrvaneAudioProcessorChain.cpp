@@ -520,18 +520,8 @@ void OrvaneAudioProcessor::keepSwitchesMoving (int numSamples) noexcept
     // Nothing is heard, but the response-set switch and the engines' rebuilds go on as if it were, so
     // that the effect comes back as the parameters have left it instead of starting a rebuild then.
     updateImpulseSet();
-    switch (setSwitchState.load())
-    {
-    case switchFadingOut:
-    case switchLoading:
-        setFadeOut.advance (numSamples);
-        break;
-    case switchFadingIn:
-        setFadeIn.advance (numSamples);
-        break;
-    default:
-        break;
-    }
+    if (auto* fade = getSetFade())
+        fade->advance (numSamples);
 
     const auto set = static_cast<size_t> (activeSet.load());
     for (size_t k = 0; k < numPaths; ++k)
@@ -541,20 +531,24 @@ void OrvaneAudioProcessor::keepSwitchesMoving (int numSamples) noexcept
     }
 }
 
-void OrvaneAudioProcessor::applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+zarnik::FadeRamp* OrvaneAudioProcessor::getSetFade() noexcept
 {
     switch (setSwitchState.load())
     {
     case switchFadingOut:
     case switchLoading:
-        setFadeOut.apply (buffer, numSamples);
-        break;
+        return &setFadeOut;
     case switchFadingIn:
-        setFadeIn.apply (buffer, numSamples);
-        break;
+        return &setFadeIn;
     default:
-        break;
+        return nullptr;
     }
+}
+
+void OrvaneAudioProcessor::applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (auto* fade = getSetFade())
+        fade->apply (buffer, numSamples);
 }
 
 void OrvaneAudioProcessor::applySecondModulation (float* left, float* right, int numSamples) noexcept
