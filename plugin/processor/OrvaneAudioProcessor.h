@@ -64,6 +64,14 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** The host's own bypass (VST 2.4 effSetBypass): the host's audio passes untouched, as JUCE's
+        default does, and "Bypass" is left as it is. Parameter changes are still taken over, and
+        the response-set switch and the engines' rebuilds go on over the block, as while "Bypass"
+        has the effect off, so that a change made meanwhile is ready when the host lets go. Audio
+        thread; no allocation, no lock, no waiting. */
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
     /** Infinite: the gong responses ring on after the input stops. */
     double getTailLengthSeconds() const override;
     void reset() override;
@@ -369,8 +377,8 @@ private:
     /** The fade the response-set switch applies to the path sum in its present state, or null. */
     zarnik::FadeRamp* getSetFade() noexcept;
     void applySetFade (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    /** While fully bypassed: runs the response-set switch and the active engines' rebuilds over
-        numSamples samples that are not heard. */
+    /** While fully bypassed, by "Bypass" or by the host: runs the response-set switch and the
+        active engines' rebuilds over numSamples samples that are not heard. */
     void keepSwitchesMoving (int numSamples) noexcept;
     void applySecondModulation (float* left, float* right, int numSamples) noexcept;
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;

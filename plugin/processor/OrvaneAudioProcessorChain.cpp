@@ -118,6 +118,17 @@ void OrvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 }
 
+void OrvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+
+    // Nothing of the chain is heard, but what the parameters ask of the engines is done meanwhile.
+    juce::ScopedNoDenormals noDenormals;
+    if (parametersChanged.exchange (false))
+        applyParameters();
+    keepSwitchesMoving (buffer.getNumSamples());
+}
+
 void OrvaneAudioProcessor::readHostPosition() noexcept
 {
     playHead = getPlayHead();

@@ -450,11 +450,15 @@ struct MonoPathFixture
         return processor.engines[0][static_cast<size_t> (processor.activeSet.load())];
     }
 
+    /** One block of DC, through processBlockBypassed while the host bypasses the effect. */
     juce::AudioBuffer<float> renderBlock()
     {
         juce::AudioBuffer<float> buffer (dc);
         juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
+        if (hostBypasses)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
         return buffer;
     }
 
@@ -478,6 +482,8 @@ struct MonoPathFixture
     OrvaneAudioProcessor processor;
     juce::AudioBuffer<float> dc{ 2, block };
     bool loaded = false;
+    /** The host's own bypass (VST 2.4 effSetBypass) is on. */
+    bool hostBypasses = false;
 };
 
 } // namespace
@@ -560,9 +566,10 @@ TEST (OrvaneAudioProcessorChain, APathSwitchedOffAtLevelZeroStaysSilentWhenItsLe
 
 TEST (OrvaneAudioProcessorChain, AChangeMadeWhileBypassedIsReadyWhenTheEffectComesBack)
 {
-    // While the effect is off the host's audio passes untouched, but a "Pitch" change (a rebuild)
-    // or a "Dynamic" change (a set switch) made meanwhile must be done by the time it comes back:
-    // it then plays on, with neither a fade-out nor the silence of a load or rebuild.
+    // While the effect is off, by "Bypass" or by the host's own bypass, the host's audio passes
+    // untouched, but a "Pitch" change (a rebuild) or a "Dynamic" change (a set switch) made
+    // meanwhile must be done by the time it comes back: it then plays on, with neither a fade-out
+    // nor the silence of a load or rebuild.
     struct Case
     {
         const char* name;
@@ -578,37 +585,67 @@ TEST (OrvaneAudioProcessorChain, AChangeMadeWhileBypassedIsReadyWhenTheEffectCom
         { "Dynamic", [] (OrvaneAudioProcessor& p) -> juce::AudioProcessorParameter* { return p.dynamic; },
           1.0f, 1, false },
     };
-    for (const auto& c : cases)
+    struct Bypass
     {
-        SCOPED_TRACE (c.name);
-        MonoPathFixture f;
-        ASSERT_TRUE (f.loaded);
-        auto& p = f.processor;
-        ASSERT_TRUE (f.playUntilTheEngineRests());
-
-        set (p.bypass, 0.0f); // "Bypass" off switches the effect off
-        for (int i = 0; i < 10; ++i)
-            f.renderBlock();
-        ASSERT_TRUE (p.fullyBypassed);
-
-        set (c.parameter (p), c.value);
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (juce::Time::getMillisecondCounter() < end &&
-               (p.setSwitchState.load() != OrvaneAudioProcessor::switchIdle ||
-                p.activeSet.load() != c.activeSet || !f.playUntilTheEngineRests (10)))
-            f.renderBlock();
-        ASSERT_EQ (p.activeSet.load(), c.activeSet);
-
-        set (p.bypass, 1.0f);
-        for (int b = 0; b < 100; ++b)
+        const char* name;
+        void (*switchOff) (MonoPathFixture&);
+        void (*switchOn) (MonoPathFixture&);
+    };
+    const Bypass bypasses[] = {
+        { "Bypass",
+          [] (MonoPathFixture& f)
+          {
+              set (f.processor.bypass, 0.0f); // "Bypass" off switches the effect off
+              for (int i = 0; i < 10; ++i)
+                  f.renderBlock();
+              ASSERT_TRUE (f.processor.fullyBypassed);
+          },
+          [] (MonoPathFixture& f) { set (f.processor.bypass, 1.0f); } },
+        { "host", [] (MonoPathFixture& f) { f.hostBypasses = true; },
+          [] (MonoPathFixture& f)
+          {
+              f.hostBypasses = false;
+              // The host's bypass is not "Bypass": the effect comes back without its crossfade.
+              ASSERT_EQ (f.processor.bypass->getValue(), 1.0f);
+              ASSERT_FALSE (f.processor.fullyBypassed);
+          } },
+    };
+    for (const auto& bypass : bypasses)
+        for (const auto& c : cases)
         {
-            const auto out = f.renderBlock();
-            ASSERT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchIdle) << "block " << b;
-            ASSERT_EQ (f.engine().getSwitchState(), zarnik::ConvolverEngine::steady) << "block " << b;
-            if (c.knownLevel && b > 4)
+            SCOPED_TRACE (juce::String (c.name) + " while bypassed by " + bypass.name);
+            MonoPathFixture f;
+            ASSERT_TRUE (f.loaded);
+            auto& p = f.processor;
+            ASSERT_TRUE (f.playUntilTheEngineRests());
+
+            bypass.switchOff (f);
+            ASSERT_FALSE (::testing::Test::HasFatalFailure());
+
+            set (c.parameter (p), c.value);
+            const auto end = juce::Time::getMillisecondCounter() + 10000;
+            while (juce::Time::getMillisecondCounter() < end &&
+                   (p.setSwitchState.load() != OrvaneAudioProcessor::switchIdle ||
+                    p.activeSet.load() != c.activeSet || !f.playUntilTheEngineRests (10)))
             {
-                ASSERT_GT (out.getMagnitude (0, block), 0.1f) << "block " << b;
+                const auto out = f.renderBlock();
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                        ASSERT_EQ (out.getSample (ch, i), f.dc.getSample (ch, i)) << "not untouched";
+            }
+            ASSERT_EQ (p.activeSet.load(), c.activeSet);
+
+            bypass.switchOn (f);
+            ASSERT_FALSE (::testing::Test::HasFatalFailure());
+            for (int b = 0; b < 100; ++b)
+            {
+                const auto out = f.renderBlock();
+                ASSERT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchIdle) << "block " << b;
+                ASSERT_EQ (f.engine().getSwitchState(), zarnik::ConvolverEngine::steady) << "block " << b;
+                if (c.knownLevel && b > 4)
+                {
+                    ASSERT_GT (out.getMagnitude (0, block), 0.1f) << "block " << b;
+                }
             }
         }
-    }
 }
