@@ -175,7 +175,7 @@ bool ConvolverEngine::shouldGiveUp (JobCaller caller) const noexcept
     return caller == JobCaller::engineThread && (cancelRequested.load() || engineThread->threadShouldExit());
 }
 
-bool ConvolverEngine::acquireBuilding (JobCaller caller)
+bool ConvolverEngine::acquireBuilding (JobCaller caller, BusyWait wait)
 {
     const bool onEngineThread = juce::Thread::getCurrentThread() == engineThread.get();
 
@@ -188,7 +188,7 @@ bool ConvolverEngine::acquireBuilding (JobCaller caller)
         if (building.compare_exchange_strong (expected, true))
             return true;
 
-        if (attempt == busyPollTries)
+        if (wait == BusyWait::limited ? attempt == busyPollTries : juce::Thread::currentThreadShouldExit())
             return false;
 
         // The engine thread pauses so that a stop or a cancel wakes it at once.
@@ -488,6 +488,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
         if (!acquireBuilding (caller))
             return giveUp();
         holding = true;
+        rebuildHoldsEngine();
     }
 
     ready.store (false);
@@ -826,7 +827,16 @@ void ConvolverEngine::deactivate() noexcept
 
 void ConvolverEngine::unload()
 {
-    if (!acquireBuilding (JobCaller::preparation))
+    // A rebuild would only shape a response that is about to go: it gives up at its next step.
+    if (jobRunning.load())
+    {
+        cancelRequested.store (true);
+        engineThread->wake();
+    }
+
+    // However long a build holds the engine, what it holds goes once that build has ended: giving up
+    // after a load's wait would leave it in memory for good.
+    if (!acquireBuilding (JobCaller::preparation, BusyWait::untilFree))
         return;
 
     // An engine taken out of the audio path by deactivate() may still hold its response.

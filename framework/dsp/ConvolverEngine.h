@@ -64,6 +64,8 @@ namespace zarnik
       being inside process() for everything below.
     - Loads, preparations and rebuilds ("builds") run one at a time on an engine: each takes the
       building flag, polling 110 ms at a time, at most 15 times, and does nothing when it stays taken.
+      An unload polls the same way but without a limit: what the engine holds goes once the build
+      that holds it has ended.
     - A load first takes the engine out of the audio path and waits until the audio thread has
       confirmed that it left process(); only then are the convolvers, buffers and fades touched.
       A rebuild publishes its new pair and frees the old one only after the same confirmation, so the
@@ -194,8 +196,11 @@ public:
 
     /** Takes the engine out of the audio path and gives back what it holds for its response: the
         convolvers, the work storage and its share of the loaded response. The next load starts
-        afresh. Waits, as a load does, for the building flag and for the audio thread to leave
-        process(). Not the audio thread. */
+        afresh. A rebuild under way or still to start is cancelled first; then the call waits for
+        the building flag, polling 110 ms at a time for as long as another build holds it, and for
+        the audio thread to leave process(). Only a calling juce::Thread that is asked to exit stops
+        waiting, unloading nothing: its owner is going, and the engine with it. Not the audio
+        thread. */
     void unload();
 
     /** Convolves channels 0 and 1 of buffer in place and runs the switch (fades act on every
@@ -258,6 +263,11 @@ protected:
     /** Runs the reshaping job on the calling thread and marks it as no longer running. */
     void runReshapeJob();
 
+    /** Called by every reshaping job that runs as a rebuild (not as part of a load), on its thread,
+        once it holds the building flag and before it shapes anything. Does nothing; a test may hold
+        a rebuild here to see what waits for the engine meanwhile. */
+    virtual void rebuildHoldsEngine() {}
+
 private:
     friend class ConvolverEngineThread;
 
@@ -272,10 +282,19 @@ private:
         preparation
     };
 
+    /** How long acquireBuilding() waits while another build holds the flag. */
+    enum class BusyWait
+    {
+        /** busyPollTries polls, then it gives up. */
+        limited,
+        /** As long as it takes; only a calling juce::Thread asked to exit gives up. */
+        untilFree
+    };
+
     /** Marks a requested job that will not run as over. */
     void abandonReshapeJob() noexcept { jobRunning.store (false); }
 
-    bool acquireBuilding (JobCaller caller);
+    bool acquireBuilding (JobCaller caller, BusyWait wait = BusyWait::limited);
     void releaseBuilding() noexcept { building.store (false); }
     bool shouldGiveUp (JobCaller caller) const noexcept;
     void waitUntilAudioHasLeft() const noexcept;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -1193,4 +1195,43 @@ TEST (ConvolverEngine, UnloadGivesBackTheResponseAndTheNextLoadStartsAfresh)
     const auto output = processSignal (engine, impulse (8), 8);
     EXPECT_NEAR (output[0], 1.0f, 1.0e-5f);
     EXPECT_NEAR (output[2], 0.125f, 1.0e-5f);
+}
+
+TEST (ConvolverEngine, AnUnloadWaitsForARebuildHeldLongerThanALoadWaitsAndThenGivesBackTheResponse)
+{
+    // A rebuild holds the engine for longer than a load would wait for it. The unload, on a worker
+    // thread, must neither give up nor leave the response in memory: it completes once the rebuild
+    // has ended.
+    const auto file = encodeAudioFile (responseBuffer ({ 1.0f, 0.25f, 0.125f }), 44100.0);
+    const auto key = zarnik::SharedResponses::makeKey (file.getData(), file.getSize(), 1.0f, 0);
+    HeldRebuildEngine engine;
+    ASSERT_TRUE (loadFile (engine, file, 44100.0, 128, 1.0f));
+
+    engine.setParameters (neutralSettings (0.75f), false);
+    auto block = constantBlock (2, 128, 0.0f);
+    for (int b = 0; b < 1000 && engine.getSwitchState() != Engine::rebuilding; ++b)
+        engine.process (block, 128);
+    ASSERT_TRUE (engine.waitUntilHeld (10000)) << "no rebuild began";
+    ASSERT_TRUE (engine.isBuilding());
+
+    // Out of the audio path first, as the owner takes a set that leaves it.
+    engine.deactivate();
+    std::atomic<bool> returned{ false };
+    std::thread worker (
+        [&]
+        {
+            engine.unload();
+            returned = true;
+        });
+
+    const auto loadWaitMs = Engine::busyPollTries * Engine::busyPollMs;
+    std::this_thread::sleep_for (std::chrono::milliseconds (loadWaitMs + 3 * Engine::busyPollMs));
+    EXPECT_FALSE (returned.load()) << "the unload gave up while the rebuild held the engine";
+
+    engine.letGo();
+    worker.join();
+    EXPECT_FALSE (engine.isBuilding());
+    EXPECT_FALSE (engine.isPrepared());
+    EXPECT_EQ (engine.getLoadedResponse().getNumSamples(), 0);
+    EXPECT_TRUE (zarnik::SharedResponses::find (key) == nullptr) << "the response stays in memory";
 }

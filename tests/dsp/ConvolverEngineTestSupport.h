@@ -114,6 +114,37 @@ private:
     bool pending = false;
 };
 
+/** An engine whose rebuilds, once they hold the engine, wait there until the test lets them go.
+    Whatever else wants the engine meanwhile has to wait for it. */
+class HeldRebuildEngine final : public zarnik::ConvolverEngine
+{
+public:
+    /** Lets a held rebuild go on and waits until no job runs, so that nothing uses this class's
+        members once they are gone. */
+    ~HeldRebuildEngine() override
+    {
+        letGo();
+        while (isReshapeJobRunning())
+            juce::Thread::sleep (1);
+    }
+
+    /** Waits until a rebuild holds the engine; false after timeoutMs. */
+    bool waitUntilHeld (int timeoutMs) { return held.wait (timeoutMs); }
+
+    /** Lets a held rebuild go on, and every later one pass. */
+    void letGo() { released.signal(); }
+
+protected:
+    void rebuildHoldsEngine() override
+    {
+        held.signal();
+        released.wait (-1);
+    }
+
+private:
+    juce::WaitableEvent held, released{ true };
+};
+
 /** Counts the change messages an engine sends, delivered synchronously on the message thread. */
 class ChangeCounter final : public juce::ChangeListener
 {
