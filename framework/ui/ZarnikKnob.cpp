@@ -502,7 +502,7 @@ ZarnikKnob::ZarnikBubbleKnob& ZarnikKnob::updateBubble()
 void ZarnikKnob::startEditorHideTimer (int milliseconds)
 {
     if (valueEditable && valueEditor != nullptr)
-        valueEditor->startTimer (milliseconds);
+        valueEditor->hideAfter (milliseconds);
 }
 
 void ZarnikKnob::openValueEditor()

@@ -243,7 +243,8 @@ private:
 };
 
 /** The inline editor for typing a value: Return sets the parameter and keeps the editor open,
-    Escape or losing the focus closes it after a moment. */
+    Escape or losing the focus closes it after a moment (after a focus loss, only if it has not
+    got the focus back by then). */
 class ZarnikKnob::ZarnikBubbleEditValueKnob : public juce::Component,
                                               public juce::Timer,
                                               public juce::TextEditor::Listener
@@ -261,6 +262,9 @@ public:
     /** Fades out (when on screen) and hides at once. */
     void hideNow();
 
+    /** Hides the editor after milliseconds (its hide timer), replacing a hide already pending. */
+    void hideAfter (int milliseconds);
+
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
@@ -275,6 +279,9 @@ public:
     juce::ComponentAnimator animator;
 
 private:
+    /** The pending hide is that of a focus loss: it hides nothing once the focus is back. */
+    bool hidingForFocusLoss = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarnikBubbleEditValueKnob)
 };
 

@@ -3,6 +3,8 @@
 
 #include "framework/ui/ZarnikKnob.h"
 
+#include <utility>
+
 namespace zarnik
 {
 
@@ -191,6 +193,12 @@ void ZarnikKnob::ZarnikBubbleEditValueKnob::hideNow()
     fadeOutAndHide (*this, animator);
 }
 
+void ZarnikKnob::ZarnikBubbleEditValueKnob::hideAfter (int milliseconds)
+{
+    hidingForFocusLoss = false;
+    startTimer (milliseconds);
+}
+
 void ZarnikKnob::ZarnikBubbleEditValueKnob::paint (juce::Graphics& g)
 {
     paintBox (g, owner, getLocalBounds());
@@ -198,6 +206,13 @@ void ZarnikKnob::ZarnikBubbleEditValueKnob::paint (juce::Graphics& g)
 
 void ZarnikKnob::ZarnikBubbleEditValueKnob::timerCallback()
 {
+    // A click back into the editor within the wait after a focus loss gives it the focus again,
+    // and nothing else stops that wait: the editor is then in use and stays.
+    if (std::exchange (hidingForFocusLoss, false) && editor.hasKeyboardFocus (true))
+    {
+        stopTimer();
+        return;
+    }
     hideNow();
 }
 
@@ -220,7 +235,7 @@ void ZarnikKnob::ZarnikBubbleEditValueKnob::textEditorReturnKeyPressed (juce::Te
 void ZarnikKnob::ZarnikBubbleEditValueKnob::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
     constexpr int hideAfterEscapeMs = 250;
-    startTimer (hideAfterEscapeMs);
+    hideAfter (hideAfterEscapeMs);
 }
 
 void ZarnikKnob::ZarnikBubbleEditValueKnob::textEditorFocusLost (juce::TextEditor&)
@@ -231,7 +246,10 @@ void ZarnikKnob::ZarnikBubbleEditValueKnob::textEditorFocusLost (juce::TextEdito
     // may have been opened again, with the focus, in the meantime (a drag that closed it and the
     // click that reopened it handled together). Only an editor still without the focus closes.
     if (!editor.hasKeyboardFocus (true))
-        startTimer (hideAfterFocusLossMs);
+    {
+        hideAfter (hideAfterFocusLossMs);
+        hidingForFocusLoss = true;
+    }
 }
 
 } // namespace zarnik

@@ -295,7 +295,7 @@ void OrvanePluginWindow::mouseDown (const juce::MouseEvent& event)
 
     for (auto* knob : knobs)
         if (auto* valueEditor = knob->getValueEditor(); valueEditor != nullptr && valueEditor->isVisible())
-            valueEditor->startTimer (valueEditorCloseMs);
+            valueEditor->hideAfter (valueEditorCloseMs);
 }
 
 void OrvanePluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)

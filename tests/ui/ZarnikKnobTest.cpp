@@ -459,6 +459,51 @@ TEST_F (ZarnikKnobTest, AnEditorReopenedBeforeItsFocusLossArrivesStaysOpen)
     }
 }
 
+TEST_F (ZarnikKnobTest, AnEditorThatGetsTheFocusBackBeforeItsHideStaysOpen)
+{
+    // A click elsewhere takes the focus from the editor, which then closes after a moment. A click
+    // back into it within that moment gives it the focus again, and it stays open; an editor still
+    // without the focus closes.
+    struct Case
+    {
+        const char* name;
+        bool focusBack;
+    };
+    for (const auto& c : { Case{ "focus back", true }, Case{ "focus elsewhere", false } })
+    {
+        SCOPED_TRACE (c.name);
+        auto parameter = makeFloat (0.25f);
+        auto& k = makeKnob (parameter.get());
+        juce::Component elsewhere;
+        elsewhere.setWantsKeyboardFocus (true);
+        elsewhere.setBounds (200, 200, 50, 50);
+        window.addAndMakeVisible (elsewhere);
+        ASSERT_TRUE (waitUntilOnScreen (window)) << "a window off screen gets no focus";
+        k.openValueEditor();
+        auto& editor = *k.getValueEditor();
+        ASSERT_TRUE (dispatchMessagesUntil (
+            [&]
+            {
+                return !editor.animator.isAnimating() && editor.getAlpha() > 0.9f &&
+                       editor.editor.hasKeyboardFocus (false);
+            },
+            5000));
+
+        elsewhere.grabKeyboardFocus(); // what a click there does
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor.isTimerRunning(); }, 5000))
+            << "the focus loss set no hide going";
+        if (c.focusBack)
+            editor.editor.grabKeyboardFocus(); // what a click into the editor does
+
+        // Longer than the wait after a focus loss.
+        dispatchMessagesFor (700);
+        EXPECT_EQ (editor.isVisible(), c.focusBack);
+        EXPECT_EQ (editor.editor.hasKeyboardFocus (false), c.focusBack);
+        EXPECT_FALSE (editor.isTimerRunning()) << "no hide pending";
+        window.removeChildComponent (&elsewhere);
+    }
+}
+
 TEST_F (ZarnikKnobTest, TurningTheKnobClosesTheEditorAtOnce)
 {
     auto parameter = makeFloat (0.25f);
