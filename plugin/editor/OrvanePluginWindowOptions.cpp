@@ -165,19 +165,8 @@ void OrvanePluginWindow::showMoreMenu()
 //==============================================================================
 void OrvanePluginWindow::setTailBlockSize (int size)
 {
-    auto& p = audioProcessor;
-    p.tailBlockSize = size;
-
-    // A prepared engine has its convolvers reset by the audio thread at its next block, so the reset
-    // never meets a block in progress; the size is used from the engine's next load.
-    for (auto& path : p.engines)
-        for (auto& engine : path)
-            engine.setTailBlockSize (size > 0 ? size : OrvaneAudioProcessor::maximumTailBlockSize);
-
-    // Each load takes its engine out of the audio path before touching it.
-    p.loadImpulseResponses (0);
-
-    OrvaneProcessorEditor::writeWindowSettings (p, OrvaneProcessorEditor::tailBlockSizeSetting);
+    audioProcessor.applyTailBlockSize (size);
+    OrvaneProcessorEditor::writeWindowSettings (audioProcessor, OrvaneProcessorEditor::tailBlockSizeSetting);
 }
 
 void OrvanePluginWindow::toggleLeftHandedMouse()

@@ -204,6 +204,12 @@ public:
         time (the engines refuse a second). */
     void loadImpulseResponses (int set);
 
+    /** The options menu's tail block size: stores it as tailBlockSize (below 1 means automatic,
+        8192), gives it to all six engines and loads the responses of set 0 anew, so that its
+        engines take it now; the engines of set 1 take it at their next load. Message thread;
+        blocks until the loads have ended. */
+    void applyTailBlockSize (int size);
+
     /** Gives back what the engines of a set hold for their responses (convolvers and responses); the
         set must be out of the audio path, and it plays again only after loadImpulseResponses. Blocks
         while one of its engines builds. Any thread but the audio thread. */

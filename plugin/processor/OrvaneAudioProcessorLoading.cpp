@@ -42,6 +42,20 @@ void OrvaneAudioProcessor::unloadImpulseResponses (int set)
         path[s].unload();
 }
 
+void OrvaneAudioProcessor::applyTailBlockSize (int size)
+{
+    tailBlockSize = size;
+
+    // A prepared engine has its convolvers reset by the audio thread at its next block, so the reset
+    // never meets a block in progress; the size is used from the engine's next load.
+    for (auto& path : engines)
+        for (auto& engine : path)
+            engine.setTailBlockSize (size > 0 ? size : maximumTailBlockSize);
+
+    // Each load takes its engine out of the audio path before touching it.
+    loadImpulseResponses (0);
+}
+
 //==============================================================================
 bool OrvaneAudioProcessor::isActiveSetBusy() const noexcept
 {

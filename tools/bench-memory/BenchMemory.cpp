@@ -9,6 +9,8 @@
 //      one, two and three playing instances, and after all of them are destroyed;
 //   1b. for each "Pitch" again, each in a fresh child process: one instance playing the "Lo" set
 //      alone, then after "Dynamic" has switched it to "Hi" and back to "Lo";
+//   1c. for each "Pitch" again, each in a fresh child process: one instance playing the "Hi" set,
+//      before and after the options menu's tail block size has changed (to 2048 samples);
 //   2. in the main process, one instance: "Pitch" Low, Normal and High in turn with a deactivation
 //      and activation between renders, four rounds; then four more deactivations and activations at
 //      "Low";
@@ -50,6 +52,8 @@ constexpr double settleTimeoutSeconds = 300.0;
 constexpr int instancesPerSetting = 3;
 constexpr int activationRounds = 4;
 constexpr int settingChanges = 100;
+/** The tail block size that phase 1c chooses, against the automatic 8192. */
+constexpr int changedTailBlockSize = 2048;
 
 const char* const pitchNames[] = { "Low", "Normal", "High" };
 constexpr float pitchValues[] = { 0.0f, 0.5f, 1.0f };
@@ -115,6 +119,8 @@ public:
     void setPitch (int pitch) { processor.pitch->setValueNotifyingHost (pitchValues[pitch]); }
     void setPillow (bool on) { processor.pillow->setValueNotifyingHost (on ? 1.0f : 0.0f); }
     void setDynamic (bool on) { processor.dynamic->setValueNotifyingHost (on ? 1.0f : 0.0f); }
+    /** As the options menu's item does it. */
+    void setTailBlockSize (int size) { processor.applyTailBlockSize (size); }
 
     void activate()
     {
@@ -240,6 +246,30 @@ void measureSetSwitch (int pitch)
     std::fflush (stdout);
 }
 
+/** Phase 1c, in a process of its own: what an instance playing the "Hi" set holds after a change
+    of the tail block size, against what it held before. */
+void measureTailBlockSizeChange (int pitch)
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    Noise noise;
+    const std::string name = std::string ("pitch=") + pitchNames[pitch];
+
+    Instances single;
+    single.push_back (std::make_unique<Instance> (pitch));
+    auto& instance = *single.front();
+    instance.setDynamic (true);
+    playUntilSettled (single, noise);
+    const auto before = report (name + " sets=Hi");
+
+    instance.setTailBlockSize (changedTailBlockSize);
+    playUntilSettled (single, noise);
+    const auto after = report (name + " sets=Hi tail=" + std::to_string (changedTailBlockSize));
+
+    std::printf ("summary %s Hi playing, tail block size changed/before=%.3f\n", name.c_str(),
+                 after / before);
+    std::fflush (stdout);
+}
+
 /** Phases 3 to 5 on one instance. */
 void measureSession()
 {
@@ -350,7 +380,7 @@ int main()
         return 0;
     }
 
-    for (auto* const measure : { &measureInstances, &measureSetSwitch })
+    for (auto* const measure : { &measureInstances, &measureSetSwitch, &measureTailBlockSizeChange })
         for (int pitch = 0; pitch < 3; ++pitch)
             if (!runInChild (measure, pitch))
             {
