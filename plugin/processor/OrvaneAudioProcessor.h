@@ -205,9 +205,10 @@ public:
     void loadImpulseResponses (int set);
 
     /** The options menu's tail block size: stores it as tailBlockSize (below 1 means automatic,
-        8192), gives it to all six engines and loads the responses of set 0 anew, so that its
-        engines take it now; the engines of set 1 take it at their next load. Message thread;
-        blocks until the loads have ended. */
+        8192), gives it to all six engines and has OrvaneThread1 load the responses of the set that
+        plays anew, so that its engines take it now, while the idle set stays unloaded and takes it
+        at its next load. Message thread; blocks until OrvaneThread1 has done so (and any set switch
+        it was loading for). */
     void applyTailBlockSize (int size);
 
     /** Gives back what the engines of a set hold for their responses (convolvers and responses); the

@@ -52,8 +52,11 @@ void OrvaneAudioProcessor::applyTailBlockSize (int size)
         for (auto& engine : path)
             engine.setTailBlockSize (size > 0 ? size : maximumTailBlockSize);
 
-    // Each load takes its engine out of the audio path before touching it.
-    loadImpulseResponses (0);
+    // The loader of the set switch loads the set that plays: it gives back the idle set first, and
+    // the switch, which waits while it runs, cannot change the set that plays under it. Each load
+    // takes its engine out of the audio path before touching it.
+    thread1.requestRun();
+    thread1.waitUntilIdle (-1);
 }
 
 //==============================================================================

@@ -160,6 +160,33 @@ TEST_F (WindowOptionsTest, ATailBlockSizeGoesToAllEnginesAndReloadsTheLoSet)
     }
 }
 
+TEST_F (WindowOptionsTest, WithHiPlayingATailBlockSizeReloadsTheHiSetAlone)
+{
+    // "Dynamic" at "Hi": the "Hi" set plays and the "Lo" set holds nothing. A new tail block size
+    // reaches the engines that play at once, and the idle set stays unloaded.
+    setFromHost (*processor->dynamic, 1.0f);
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    ASSERT_EQ (processor->activeSet.load(), 1);
+
+    choose ({ "Tail Block Size", "2048" });
+
+    EXPECT_EQ (processor->activeSet.load(), 1);
+    for (size_t path = 0; path < 3; ++path)
+    {
+        SCOPED_TRACE (path);
+        auto& hi = processor->engines[path][1];
+        EXPECT_TRUE (hi.isPrepared());
+        EXPECT_EQ (hi.getHeadSize(), 512);
+        EXPECT_EQ (hi.getTailSize(), 2048) << "the playing set keeps its old tail block size";
+
+        auto& lo = processor->engines[path][0];
+        EXPECT_EQ (lo.getTailBlockSize(), 2048) << "for its next load";
+        EXPECT_FALSE (lo.isPrepared());
+        EXPECT_EQ (lo.getLoadedResponse().getNumSamples(), 0) << "the idle set holds its response";
+    }
+}
+
 TEST_F (WindowOptionsTest, CaseSoundTogglesAndIsWritten)
 {
     processor->caseSound = true; // whatever an earlier test left in the settings file
