@@ -1,8 +1,7 @@
 #include "framework/ui/ComboboxSubmenu.h"
 
 #include "framework/core/StrictUtf8.h"
-
-#include <fnmatch.h>
+#include "framework/core/Utf8DirectoryListing.h"
 
 #include <filesystem>
 #include <string>
@@ -25,45 +24,10 @@ void sortByNameNaturally (juce::Array<juce::File>& files)
                       { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
 }
 
-/** What a scan of a folder collects. */
-enum class EntryKind
-{
-    files,
-    folders
-};
-
 /** Whether bytes of a file name or path are UTF-8 that a juce::String holds as it is. */
 bool isUtf8Name (const std::string& bytes)
 {
     return isStrictUtf8 (bytes.data(), bytes.size());
-}
-
-/** The files or folders in a folder whose names match the wildcard, ignoring case, as
-    juce::File::findChildFiles finds them (links followed, hidden entries included), except those
-    whose names are not UTF-8. JUCE reads such a name leniently, as another one: the Latin-1
-    "b\xe9A.zvp" as "b<tab>A.zvp" with the extension ".z" when that is dropped, so that it shows
-    wrongly and its path compares equal to a valid preset's; an overlong form writes past the
-    name's storage. Those entries are left out before any juce::String is made of their names. */
-juce::Array<juce::File> findChildrenWithUtf8Names (const juce::File& folder, EntryKind kind,
-                                                   const char* wildcard)
-{
-    juce::Array<juce::File> found;
-    const auto folderPath = juce::File::addTrailingSeparator (folder.getFullPathName());
-
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry (folderPath.toStdString(), error), end;
-         !error && entry != end; entry.increment (error))
-    {
-        const std::string name = entry->path().filename().native();
-        if (!isUtf8Name (name) || ::fnmatch (wildcard, name.c_str(), FNM_CASEFOLD) != 0)
-            continue;
-
-        const auto child = juce::File::createFileWithoutCheckingPath (
-            folderPath + juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())));
-        if (child.isDirectory() == (kind == EntryKind::folders))
-            found.add (child);
-    }
-    return found;
 }
 
 /** Whether an entry is no link, or a link whose target is written in UTF-8. */
@@ -77,12 +41,15 @@ bool hasUtf8LinkTarget (const juce::File& entry)
     return !error && isUtf8Name (target.native());
 }
 
-/** The folder's path with every link resolved, for telling whether a scan has been there before. */
+/** The folder's path with every link resolved, for telling whether a scan has been there before.
+    A link chain may pass through a path that is not UTF-8; the folder's own path stands in then. */
 juce::String realPathOf (const juce::File& folder)
 {
     std::error_code error;
     const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-    return error ? folder.getFullPathName() : juce::String (real.string());
+    if (error || !isUtf8Name (real.native()))
+        return folder.getFullPathName();
+    return juce::String::fromUTF8 (real.native().data(), static_cast<int> (real.native().size()));
 }
 
 /** The file name at the end of a path, without its extension; works for paths that are not
@@ -152,7 +119,7 @@ void ComboboxSubmenu::rebuildMenu (bool deferred)
 void ComboboxSubmenu::addFolder (const juce::File& folder, juce::PopupMenu& target,
                                  juce::StringArray& openFolders)
 {
-    auto subfolders = findChildrenWithUtf8Names (folder, EntryKind::folders, "*");
+    auto subfolders = findChildrenWithUtf8Names (folder, DirectoryEntryKind::folders, "*");
     sortByNameNaturally (subfolders);
 
     for (const auto& entry : subfolders)
@@ -181,7 +148,7 @@ void ComboboxSubmenu::addFolder (const juce::File& folder, juce::PopupMenu& targ
 
 void ComboboxSubmenu::addPresetFiles (const juce::File& folder, juce::PopupMenu& target)
 {
-    auto files = findChildrenWithUtf8Names (folder, EntryKind::files, presetWildcard);
+    auto files = findChildrenWithUtf8Names (folder, DirectoryEntryKind::files, presetWildcard);
     sortByNameNaturally (files);
 
     for (const auto& file : files)

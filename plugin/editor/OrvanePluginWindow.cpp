@@ -15,7 +15,8 @@ juce::String withoutBlanks (const char* name)
 } // namespace
 
 OrvanePluginWindow::OrvanePluginWindow (OrvaneAudioProcessor& processor, OrvaneProcessorEditor* owningEditor)
-    : presetSelector (ZarnikProcessor::productDisplayName, ZarnikProcessor::makerDisplayName)
+    : savePanel (saveDialogTitle, OrvaneAudioProcessor::presetExtension)
+    , presetSelector (ZarnikProcessor::productDisplayName, ZarnikProcessor::makerDisplayName)
     , settings (withoutBlanks (ZarnikProcessor::productDisplayName),
                 withoutBlanks (ZarnikProcessor::makerDisplayName))
     , audioProcessor (processor)
@@ -46,11 +47,12 @@ OrvanePluginWindow::OrvanePluginWindow (OrvaneAudioProcessor& processor, OrvaneP
 
     for (juce::Component* panel :
          { static_cast<juce::Component*> (&aboutWindow), static_cast<juce::Component*> (&notificationWindow),
-           static_cast<juce::Component*> (&loadingOverlay) })
+           static_cast<juce::Component*> (&savePanel), static_cast<juce::Component*> (&loadingOverlay) })
     {
         addChildComponent (*panel);
         panel->setSize (getWidth(), getHeight());
     }
+    savePanel.onSave = [this] (const juce::File& chosen) { saveDialogFinished (chosen); };
 
     setLookAndFeel (&audioProcessor.getLookAndFeel());
 }

@@ -6,8 +6,10 @@
 #include "framework/ui/ComboboxSubmenu.h"
 #include "framework/ui/Lines.h"
 #include "framework/ui/LoadingIndicators.h"
+#include "framework/ui/NativeSaveDialog.h"
 #include "framework/ui/NotificationWindow.h"
 #include "framework/ui/Panels.h"
+#include "framework/ui/PresetSavePanel.h"
 #include "framework/ui/ZarnikButton.h"
 #include "framework/ui/ZarnikKnob.h"
 #include "framework/ui/ZarnikLabel.h"
@@ -105,6 +107,8 @@ public:
 
     AboutWindow aboutWindow;
     zarnik::NotificationWindow notificationWindow{ notificationPanelWidth };
+    /** The save dialog where the desktop offers none (no zenity or kdialog). */
+    zarnik::PresetSavePanel savePanel;
     juce::ImageComponent background;
     juce::PopupMenu linksMenu;
     juce::PopupMenu moreMenu;
@@ -158,7 +162,8 @@ public:
 
     juce::Random random;
     zarnik::GlobalSettings settings;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    /** The desktop's save dialog that is open or was last opened; null until one is opened. */
+    std::unique_ptr<zarnik::NativeSaveDialog> fileChooser;
     OrvaneAudioProcessor& audioProcessor;
     OrvaneProcessorEditor* editor;
     juce::OpenGLContext openGLContext;
@@ -223,6 +228,10 @@ public:
     /** Where the save dialog opens: the current preset file when it exists and may be overwritten,
         otherwise the user presets folder with the current preset's file name. */
     juce::File getSaveTarget();
+
+    /** The end of the desktop's save dialog: a refused path (pathCheck failed) shows its text in
+        the failure box; otherwise as saveDialogFinished. */
+    void nativeSaveDialogFinished (const juce::Result& pathCheck, const juce::File& chosen);
 
     /** The end of the save dialog: an empty result does nothing; otherwise the preset is written to
         the file, which then becomes the current preset, or the processor's error is shown. */

@@ -241,15 +241,37 @@ void OrvanePluginWindow::savePreset()
     if (!target.existsAsFile())
         settings.getPresetsFolder().getChildFile (userPresetsFolder).createDirectory();
 
-    fileChooser = std::make_unique<juce::FileChooser> (saveDialogTitle, target, presetFilePattern, true);
-    fileChooser->launchAsync (
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-            juce::FileBrowserComponent::warnAboutOverwriting,
-        [window = juce::Component::SafePointer<OrvanePluginWindow> (this)] (const juce::FileChooser& chooser)
-        {
-            if (window != nullptr)
-                window->saveDialogFinished (chooser.getResult());
-        });
+    // Without zenity or kdialog, juce::FileChooser would show JUCE's own file browser, whose scan
+    // of the presets folder (and of every folder opened in it) breaks on a file name that is not
+    // UTF-8. The window's own panel saves into the proposed folder instead, listing none.
+    const auto program = zarnik::NativeSaveDialog::findProgram();
+    if (program == zarnik::NativeSaveDialog::Program::none)
+    {
+        if (target.isDirectory())
+            savePanel.show (target, {});
+        else
+            savePanel.show (target.getParentDirectory(), target.getFileNameWithoutExtension());
+        return;
+    }
+
+    fileChooser =
+        std::make_unique<zarnik::NativeSaveDialog> (program, saveDialogTitle, target, presetFilePattern);
+    // The dialog belongs to the window and never calls back once the window has gone.
+    fileChooser->launch ([this] (const juce::Result& pathCheck, const juce::File& chosen)
+                         { nativeSaveDialogFinished (pathCheck, chosen); });
+}
+
+void OrvanePluginWindow::nativeSaveDialogFinished (const juce::Result& pathCheck, const juce::File& chosen)
+{
+    // The user pressed Save in the dialog: a path that cannot be used is reported like a save that
+    // failed, not dropped as if the dialog had been cancelled.
+    if (pathCheck.failed())
+    {
+        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, saveErrorTitle,
+                                                     pathCheck.getErrorMessage(), nullptr, nullptr);
+        return;
+    }
+    saveDialogFinished (chosen);
 }
 
 void OrvanePluginWindow::saveDialogFinished (const juce::File& chosen)

@@ -2,10 +2,17 @@
 // disk, saving and deleting presets, the randomizer and the notifications button.
 
 #include "tests/editor/EditorTestFixture.h"
+#include "tests/support/FakeProgram.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,11 +45,13 @@ protected:
 
     static juce::File presetsFolder() { return store().getPresetsFolder(); }
 
+    /** Empties the presets folder without JUCE's scan, which some tests' file names would break. */
     static void clearPresets()
     {
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (presetsFolder(), false, "*", juce::File::findFilesAndDirectories))
-            entry.getFile().deleteRecursively();
+        std::error_code error;
+        const std::filesystem::path folder (presetsFolder().getFullPathName().toStdString());
+        for (const auto& entry : std::filesystem::directory_iterator (folder, error))
+            std::filesystem::remove_all (entry.path(), error);
     }
 
     /** A preset file written by the processor, at a path relative to the presets folder. */
@@ -381,19 +390,6 @@ TEST_F (TopBarTest, SaveProposesTheCurrentUserPresetOrTheUserFolder)
     }
 }
 
-TEST_F (TopBarTest, SaveOpensTheDialogInTheUserFolder)
-{
-    const auto userFolder = presetsFolder().getChildFile (OrvanePluginWindow::userPresetsFolder);
-    ASSERT_FALSE (userFolder.exists());
-
-    click (window().saveButton);
-    EXPECT_NE (window().fileChooser, nullptr);
-    EXPECT_TRUE (userFolder.isDirectory());
-    EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), "") << "nothing chosen yet";
-
-    window().fileChooser.reset();
-}
-
 TEST_F (TopBarTest, AChosenFileIsWrittenAndBecomesTheCurrentPreset)
 {
     const auto existing = makePreset ("User/Old.zvp");
@@ -486,6 +482,228 @@ TEST_F (TopBarTest, DeleteAsksAndMovesThePresetToTheTrashOnlyOnOk)
             EXPECT_FALSE (orvane::test::menuTexts (selector.getMenu()).contains ("Doomed"));
         }
     }
+}
+
+//==============================================================================
+/** Saving through the top bar with the desktop's dialogs under the test's control: PATH holds only
+    a folder for stand-in programs, empty unless a test puts a zenity there. */
+class TopBarSaveTest : public TopBarTest
+{
+protected:
+    void SetUp() override
+    {
+        programs = orvane::test::makeTemporaryFolder ("orvane-programs");
+        ASSERT_FALSE (programs.empty());
+        path = std::make_unique<orvane::test::ScopedPath> (programs);
+        TopBarTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        TopBarTest::TearDown();
+        path.reset();
+        std::error_code error;
+        std::filesystem::remove_all (programs, error);
+    }
+
+    static juce::File userFolder()
+    {
+        return presetsFolder().getChildFile (OrvanePluginWindow::userPresetsFolder);
+    }
+
+    /** Puts a preset file into folder whose name is "a", an overlong zero (C0 80), 200 "b" and
+        ".zvp": JUCE's folder scan writes past a string's storage when it reads that name. Returns
+        its path. */
+    static std::string placeHostileFile (const juce::File& folder)
+    {
+        EXPECT_TRUE (folder.createDirectory().wasOk());
+        const auto path =
+            folder.getFullPathName().toStdString() + "/a\xC0\x80" + std::string (200, 'b') + ".zvp";
+        std::ofstream (path) << hostileFileText;
+        return path;
+    }
+
+    static std::string contentOf (const std::string& path)
+    {
+        std::ifstream in (path, std::ios::binary);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    /** The "Wet" value a preset file holds, or -1. */
+    static double savedWet (const juce::File& file)
+    {
+        const auto xml = juce::parseXML (file);
+        return xml != nullptr ? xml->getDoubleAttribute ("Wet", -1.0) : -1.0;
+    }
+
+    /** Types a name into the open save panel and presses its button. */
+    void saveAs (const juce::String& name)
+    {
+        auto& panel = window().savePanel;
+        panel.getNameEditor().setText (name, true);
+        click (panel.getSaveButton());
+    }
+
+    static constexpr const char* hostileFileText = "<Orvane_SETTINGS Version=\"1.2.0\"/>";
+    std::string programs;
+    std::unique_ptr<orvane::test::ScopedPath> path;
+};
+
+TEST_F (TopBarSaveTest, SaveOpensTheDialogInTheUserFolder)
+{
+    ASSERT_FALSE (userFolder().exists());
+
+    click (window().saveButton);
+    EXPECT_TRUE (window().savePanel.isVisible());
+    EXPECT_EQ (window().savePanel.getFolder(), userFolder());
+    EXPECT_TRUE (userFolder().isDirectory());
+    EXPECT_EQ (window().presetSelector.getCurrentPresetPath(), "") << "nothing chosen yet";
+}
+
+TEST_F (TopBarSaveTest, WithoutADesktopDialogSaveOpensThePanelAndSavesWhereTheUserChose)
+{
+    const auto mine = makePreset ("User/Mine.zvp");
+    const auto deep = makePreset ("Pads/Deep.zvp");
+    const auto gong = makePreset ("Factory/Gong.zvp");
+    std::vector<std::string> hostileFiles;
+    for (const auto& folder :
+         { presetsFolder(), userFolder(), deep.getParentDirectory(), gong.getParentDirectory() })
+        hostileFiles.push_back (placeHostileFile (folder));
+
+    struct Case
+    {
+        const char* name;
+        juce::File current; // none: the built-in Init
+        juce::File folder;
+        const char* proposed;
+        const char* typed;
+        float wet;
+    };
+    const Case cases[] = {
+        { "no preset", {}, userFolder(), "", "Fresh", 0.1f },
+        { "user preset", mine, userFolder(), "Mine", "Mine 2", 0.3f },
+        { "preset in a subfolder", deep, deep.getParentDirectory(), "Deep", "Deeper", 0.5f },
+        { "factory preset", gong, userFolder(), "Gong", "Gong", 0.7f },
+    };
+
+    auto& w = window();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        w.presetSelector.setPreset (
+            c.current == juce::File() ? juce::String ("Init") : c.current.getFullPathName(), false, true);
+        setFromHost (*processor->wet, c.wet);
+
+        click (w.saveButton);
+        ASSERT_TRUE (w.savePanel.isVisible()) << "the window's own dialog";
+        EXPECT_EQ (w.fileChooser, nullptr);
+        EXPECT_EQ (topModalComponent(), nullptr);
+        EXPECT_EQ (w.savePanel.getFolder(), c.folder);
+        EXPECT_EQ (w.savePanel.getNameEditor().getText(), c.proposed);
+
+        saveAs (c.typed);
+        const auto saved = c.folder.getChildFile (juce::String (c.typed) + ".zvp");
+        EXPECT_FALSE (w.savePanel.isVisible());
+        ASSERT_TRUE (saved.existsAsFile());
+        EXPECT_NEAR (savedWet (saved), c.wet, 1.0e-4);
+        EXPECT_EQ (w.presetSelector.getLabelText(), c.typed);
+        EXPECT_EQ (w.presetSelector.getCurrentPresetPath(), saved.getFullPathName());
+        EXPECT_EQ (processor->currentPresetPath, saved.getFullPathName());
+        orvane::test::dispatchMessagesFor (50);
+        EXPECT_EQ (topModalComponent(), nullptr) << "no error shown";
+    }
+
+    for (const auto& file : hostileFiles)
+        EXPECT_EQ (contentOf (file), hostileFileText);
+}
+
+TEST_F (TopBarSaveTest, ThePanelRefusesBadNamesAndAsksBeforeItReplacesAPreset)
+{
+    setFromHost (*processor->wet, 0.25f);
+    const auto mine = makePreset ("User/Mine.zvp");
+    placeHostileFile (userFolder());
+    auto& w = window();
+    w.presetSelector.setPreset (mine.getFullPathName(), false, true);
+    setFromHost (*processor->wet, 0.75f);
+
+    click (w.saveButton);
+    ASSERT_TRUE (w.savePanel.isVisible());
+
+    for (const auto* typed : { "", "..", "a/b", "../../Outside" })
+    {
+        SCOPED_TRACE (typed);
+        saveAs (typed);
+        EXPECT_TRUE (w.savePanel.isVisible());
+        EXPECT_TRUE (w.savePanel.getMessage().isNotEmpty());
+    }
+    EXPECT_FALSE (userFolder().getChildFile ("a").exists());
+    EXPECT_FALSE (presetsFolder().getParentDirectory().getChildFile ("Outside.zvp").exists());
+
+    // The name of an existing preset: asked first, replaced on the second press.
+    saveAs ("Mine");
+    EXPECT_TRUE (w.savePanel.isVisible());
+    EXPECT_EQ (w.savePanel.getFileToReplace(), mine);
+    EXPECT_NEAR (savedWet (mine), 0.25, 1.0e-4) << "not yet replaced";
+    click (w.savePanel.getSaveButton());
+    EXPECT_FALSE (w.savePanel.isVisible());
+    EXPECT_NEAR (savedWet (mine), 0.75, 1.0e-4);
+    EXPECT_EQ (processor->currentPresetPath, mine.getFullPathName());
+}
+
+TEST_F (TopBarSaveTest, TheDesktopDialogsAnswerIsCheckedBeforeItIsUsed)
+{
+    const auto hostile = placeHostileFile (userFolder());
+    const auto chosen = userFolder().getChildFile ("Chosen.zvp");
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        int exitCode;
+        bool saved;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "a chosen file", chosen.getFullPathName().toStdString() + "\n", 0, true, false },
+        { "cancelled", "", 1, false, false },
+        { "the file with the overlong zero", hostile + "\n", 0, false, true },
+    };
+
+    auto& w = window();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        chosen.deleteFile();
+        w.presetSelector.setPreset ("Init", false, true);
+        processor->currentPresetPath = "Init";
+        ASSERT_TRUE (orvane::test::writeFakeProgram (programs, "zenity", c.answer, c.exitCode));
+
+        click (w.saveButton);
+        EXPECT_FALSE (w.savePanel.isVisible());
+        ASSERT_NE (w.fileChooser, nullptr);
+        ASSERT_TRUE (dispatchMessagesUntil ([&w] { return !w.fileChooser->isOpen(); }));
+
+        const auto arguments = orvane::test::readFakeProgramArguments (programs, "zenity");
+        EXPECT_NE (std::find (arguments.begin(), arguments.end(), "--save"), arguments.end());
+        EXPECT_NE (std::find (arguments.begin(), arguments.end(),
+                              "--filename=" + userFolder().getFullPathName().toStdString() + "/"),
+                   arguments.end());
+
+        EXPECT_EQ (chosen.existsAsFile(), c.saved);
+        EXPECT_EQ (processor->currentPresetPath, c.saved ? chosen.getFullPathName() : juce::String ("Init"));
+        EXPECT_EQ (w.presetSelector.getLabelText(), c.saved ? "Chosen" : "Init");
+        if (c.refused)
+        {
+            ASSERT_TRUE (dispatchMessagesUntil ([] { return topModalComponent() != nullptr; }));
+            EXPECT_EQ (topModalComponent()->getName(), OrvanePluginWindow::saveErrorTitle);
+            answerModalBox (0);
+        }
+        else
+        {
+            orvane::test::dispatchMessagesFor (50);
+            EXPECT_EQ (topModalComponent(), nullptr);
+        }
+    }
+    EXPECT_EQ (contentOf (hostile), hostileFileText);
 }
 
 //==============================================================================

@@ -103,8 +103,11 @@ std::string makeIsolatedUserFolders()
 
 void resetUserData()
 {
+    // Removed without JUCE's folder scan, which a file name that is not UTF-8 (as some tests leave
+    // in the presets folder) would break.
     zarnik::GlobalSettings store ("Orvane", "Zentrova");
-    store.getDataFolder().deleteRecursively();
+    std::error_code error;
+    std::filesystem::remove_all (store.getDataFolder().getFullPathName().toStdString(), error);
     store.loadGlobalSettings (true);
     store.setGlobalInt (zarnik::GlobalSettings::notificationsEnabledKey, 0, true);
 }

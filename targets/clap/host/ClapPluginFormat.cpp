@@ -1,11 +1,14 @@
 #include "targets/clap/host/ClapPluginFormat.h"
 
+#include "framework/core/Utf8DirectoryListing.h"
+
 namespace orvane::host
 {
 
 namespace
 {
 constexpr const char* kClapFileExtension = ".clap";
+constexpr const char* kClapFileWildcard = "*.clap";
 } // namespace
 
 std::unique_ptr<ClapPluginInstance>
@@ -73,12 +76,18 @@ bool ClapPluginFormat::doesPluginStillExist (const juce::PluginDescription& desc
 juce::StringArray ClapPluginFormat::searchPathsForPlugins (const juce::FileSearchPath& directoriesToSearch,
                                                            bool recursive, bool)
 {
+    // Plug-in folders hold whatever was installed there: JUCE's own scan would make strings of raw
+    // entry names (see Utf8DirectoryListing.h).
     juce::StringArray found;
     for (int i = 0; i < directoriesToSearch.getNumPaths(); ++i)
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (directoriesToSearch[i], recursive,
-                                            juce::String ("*") + kClapFileExtension, juce::File::findFiles))
-            found.add (entry.getFile().getFullPathName());
+    {
+        const auto folder = directoriesToSearch[i];
+        const auto files = recursive ? zarnik::findFilesWithUtf8NamesBelow (folder, kClapFileWildcard)
+                                     : zarnik::findChildrenWithUtf8Names (
+                                           folder, zarnik::DirectoryEntryKind::files, kClapFileWildcard);
+        for (const auto& file : files)
+            found.add (file.getFullPathName());
+    }
     return found;
 }
 

@@ -5,7 +5,16 @@
 
 #include "tests/integration/clap/fixture/ClapFixtureProcessor.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -109,6 +118,61 @@ TEST (ClapPluginInstanceTest, TheFormatListsTheLibraryAndCreatesItsPluginFromThe
     error.clear();
     EXPECT_EQ (format.createInstanceFromDescription (unknown, 44100.0, 128, error), nullptr);
     EXPECT_TRUE (error.isNotEmpty());
+}
+
+TEST (ClapPluginInstanceTest, TheFolderScanListsOnlyFilesWhoseNamesAreUtf8)
+{
+    // A plug-in folder holds whatever was installed there: here a name with an overlong zero (which
+    // JUCE's own scan cannot read without writing past a string's storage), a Latin-1 name, a folder
+    // whose name is not UTF-8 and a link back up, beside plug-ins in a folder and a subfolder.
+    const std::string root = orvane::test::makeTemporaryFolder ("orvane-clap-folder");
+    ASSERT_FALSE (root.empty());
+    const auto write = [&root] (const std::string& relativePath)
+    { std::ofstream (root + "/" + relativePath) << "not a library"; };
+
+    ASSERT_EQ (::mkdir ((root + "/Sub").c_str(), 0755), 0);
+    ASSERT_EQ (::mkdir ((root + "/Bad\xC0\x80"
+                                "Folder")
+                            .c_str(),
+                        0755),
+               0);
+    write ("Good.clap");
+    write ("Notes.txt");
+    write ("a\xC0\x80" + std::string (200, 'b') + ".clap");
+    write ("caf\xE9.clap");
+    write ("Sub/Deep.CLAP");
+    write ("Sub/a\xC0\x80" + std::string (200, 'b') + ".clap");
+    write ("Bad\xC0\x80"
+           "Folder/Hidden.clap");
+    ASSERT_EQ (::symlink (root.c_str(), (root + "/Sub/Up").c_str()), 0);
+
+    const juce::File folder (root);
+    struct Case
+    {
+        const char* name;
+        bool recursive;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "flat", false, { folder.getChildFile ("Good.clap").getFullPathName() } },
+        { "recursive",
+          true,
+          { folder.getChildFile ("Good.clap").getFullPathName(),
+            folder.getChildFile ("Sub/Deep.CLAP").getFullPathName() } },
+    };
+
+    ClapPluginFormat format;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto found = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()),
+                                                   c.recursive, false);
+        found.sort (false);
+        EXPECT_EQ (found, c.expected);
+    }
+
+    std::error_code error;
+    std::filesystem::remove_all (root, error);
 }
 
 TEST (ClapPluginInstanceTest, DescriptorFieldsAreAvailable)
