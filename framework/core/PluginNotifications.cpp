@@ -1,5 +1,7 @@
 #include "framework/core/PluginNotifications.h"
 
+#include <dlfcn.h>
+
 namespace zarnik
 {
 
@@ -54,6 +56,39 @@ bool isDownloaderAvailable()
         return true;
     }();
     return available;
+}
+
+/** Makes every static object that a download uses exist now, on the calling thread, and keeps
+    libcurl loaded for the rest of the process. False when libcurl cannot be used. Once per process.
+
+    JUCE creates its libcurl lock and library handle, and libcurl its global state (and that of the
+    TLS library under it, which registers its own exit handler), at the first stream. A stream made
+    here and never connected creates them all without a request. The library's stop handler,
+    registered after this, then runs before any of them is destroyed. Keeping libcurl loaded means
+    that JUCE's handle, when it is destroyed at exit, cannot unmap code that a download or one of
+    libcurl's own resolver threads still runs. */
+bool prepareDownloader()
+{
+    static const bool prepared = []
+    {
+        if (!isDownloaderAvailable())
+            return false;
+
+        juce::WebInputStream neverConnected (juce::URL ("http://127.0.0.1/"), false);
+
+        static constexpr const char* libraryNames[] = { "libcurl.so", "libcurl.so.4", "libcurl.so.3" };
+        for (const auto* name : libraryNames)
+        {
+            // The same order as JUCE's, so this is the library JUCE loaded.
+            if (auto* handle = dlopen (name, RTLD_NOW | RTLD_NODELETE))
+            {
+                dlclose (handle);
+                break;
+            }
+        }
+        return true;
+    }();
+    return prepared;
 }
 
 /** The largest cached file that is read: a reply of the largest size whose every line end was a
@@ -133,8 +168,12 @@ void PluginNotifications::check()
         }
     }
 
-    if (!isThreadRunning())
-        startThread (juce::Thread::Priority::normal);
+    if (isThreadRunning() || ExitGuard::hasExitBegun())
+        return;
+
+    prepareDownloader();
+    ExitGuard::registerStopHandler (ExitGuard::Stage::downloaderReady);
+    startThread (juce::Thread::Priority::normal);
 }
 
 //==============================================================================
@@ -215,14 +254,30 @@ std::optional<juce::String> PluginNotifications::downloadReply()
     if (!isDownloaderAvailable())
         return std::nullopt;
 
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                             .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withNumRedirectsToFollow (maxRedirects)
-                             .withStatusCode (&statusCode);
-    const auto stream = getRequestUrl().createInputStream (options);
+    // The stream is made here rather than by juce::URL::createInputStream, which connects before it
+    // returns, so that the library's exit can cancel the request while it connects. Parameters in
+    // the body make it a POST with an empty form body; JUCE's defaults otherwise.
+    juce::WebInputStream stream (getRequestUrl(), true);
+    stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (maxRedirects);
 
-    if (threadShouldExit() || stream == nullptr)
+    {
+        const juce::ScopedLock sl (streamLock);
+        activeStream = &stream;
+    }
+    const juce::ScopeGuard unpublish{ [this]
+                                      {
+                                          const juce::ScopedLock sl (streamLock);
+                                          activeStream = nullptr;
+                                      } };
+
+    // A cancel that came before the stream was published must not be missed.
+    if (threadShouldExit())
+        return std::nullopt;
+
+    const auto connected = stream.connect (nullptr);
+    const auto statusCode = stream.getStatusCode();
+
+    if (threadShouldExit() || !connected || stream.isError())
         return std::nullopt;
 
     // A server that could not answer (a missing file, a failure, a redirect left unfollowed) sends
@@ -232,18 +287,18 @@ std::optional<juce::String> PluginNotifications::downloadReply()
 
     // A reply announced as too large is refused before any of it is read; one of unknown length is
     // counted as it arrives.
-    if (stream->getTotalLength() > maxReplyBytes)
+    if (stream.getTotalLength() > maxReplyBytes)
         return std::nullopt;
 
     juce::MemoryBlock reply;
     char chunk[readChunkBytes];
 
-    while (!stream->isExhausted())
+    while (!stream.isExhausted())
     {
         if (threadShouldExit())
             return std::nullopt;
 
-        const auto bytesRead = stream->read (chunk, readChunkBytes);
+        const auto bytesRead = stream.read (chunk, readChunkBytes);
         if (bytesRead <= 0)
             break;
 
@@ -258,11 +313,17 @@ std::optional<juce::String> PluginNotifications::downloadReply()
 
     // A transfer cut short (dropped connection, silent server) ends the stream as an error; its
     // part of a file is not a reply.
-    if (const auto* webStream = dynamic_cast<const juce::WebInputStream*> (stream.get()))
-        if (webStream->isError())
-            return std::nullopt;
+    if (stream.isError())
+        return std::nullopt;
 
     return juce::String::createStringFromData (reply.getData(), static_cast<int> (reply.getSize()));
+}
+
+void PluginNotifications::cancelDownload()
+{
+    const juce::ScopedLock sl (streamLock);
+    if (activeStream != nullptr)
+        activeStream->cancel();
 }
 
 void PluginNotifications::parseNewsFile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/ExitGuard.h"
 #include "framework/core/GlobalSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -41,6 +42,12 @@ namespace zarnik
     checked between them. So a server that accepts and never answers holds up the destructor for
     about connectionTimeoutMs, and no request outlasts (1 + maxRedirects) * 2 * connectionTimeoutMs.
     The thread is never killed.
+
+    Exit: when the library's exit begins with the check still alive (a host that never closed the
+    instance, zarnik::ExitGuard), the download is asked to exit and its request is cancelled, so it
+    ends within one of libcurl's waits, before the static objects it uses go. check() makes those
+    objects (JUCE's libcurl handle and libcurl's global state) exist before the thread starts, and
+    keeps libcurl loaded for the rest of the process. No download starts once the exit has begun.
 */
 class PluginNotifications : public juce::Thread
 {
@@ -152,6 +159,9 @@ private:
         the thread is asked to exit. */
     std::optional<juce::String> downloadReply();
 
+    /** Cancels the request in flight, if any. The library's exit calls it; any thread. */
+    void cancelDownload();
+
     /** Replaces the entries with those of the cached file, raising the flag when the file asks.
         The caller holds fileLock. */
     void parseNewsFile();
@@ -171,6 +181,13 @@ private:
     juce::CriticalSection fileLock;
     /** Guards entries. Taken after fileLock, never before it. */
     juce::CriticalSection entriesLock;
+    /** Guards activeStream. Held while the stream is cancelled, so it never goes meanwhile. */
+    juce::CriticalSection streamLock;
+    /** The download's stream while its request may be in flight, else null. */
+    juce::WebInputStream* activeStream = nullptr;
+
+    /** Stops the download when the library's exit begins. Last member, so that it goes first. */
+    ExitGuard::Registration exitRegistration{ *this, [this] { cancelDownload(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
 };

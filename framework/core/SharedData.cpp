@@ -201,6 +201,10 @@ void SharedData::startJobIfIdle (std::unique_lock<std::mutex>& lock)
         return;
     }
 
+    // No rendering begins while the library's static objects go.
+    if (zarnik::ExitGuard::hasExitBegun())
+        return;
+
     jobActive = true;
     lock.unlock();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/ExitGuard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -195,6 +197,9 @@ private:
     const void* runningOwner = nullptr; // owner whose callback is being called now
 
     std::mutex renderLock; // held while pictures are replaced: renderings never overlap
+
+    /** Stops the rendering thread when the library's exit begins (zarnik::ExitGuard). Last member. */
+    zarnik::ExitGuard::Registration exitRegistration{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)
 };

@@ -39,10 +39,13 @@ struct Table
     }
 };
 
+/** Made when the library is loaded, before any thread of ours starts: the library's exit stops the
+    threads that load responses before it destroys this (zarnik::ExitGuard). */
+Table sharedTable;
+
 Table& table()
 {
-    static Table instance;
-    return instance;
+    return sharedTable;
 }
 } // namespace
 

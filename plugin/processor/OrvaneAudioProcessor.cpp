@@ -3,6 +3,7 @@
 #include "plugin/editor/OrvaneProcessorEditor.h"
 
 #include "framework/core/EmbeddedResources.h"
+#include "framework/core/ExitGuard.h"
 #include "framework/dsp/detail/RampUtilities.h"
 #include "plugin/processor/TripSpeedText.h"
 
@@ -49,6 +50,10 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
     // The workers live as long as the processor, so that the audio thread only has to wake them.
     thread1.startThread();
     thread2.startThread();
+
+    // Everything this processor's threads use exists now: from here on, a host that ends its
+    // process with this instance still open has the threads stopped before those objects go.
+    zarnik::ExitGuard::registerStopHandler (zarnik::ExitGuard::Stage::processorBuilt);
 }
 
 OrvaneAudioProcessor::~OrvaneAudioProcessor()
@@ -547,9 +552,15 @@ double OrvaneAudioProcessor::getTailLengthSeconds() const
     return std::numeric_limits<double>::infinity();
 }
 
-juce::AudioProcessorEditor* OrvaneAudioProcessor::createEditor() { return new OrvaneProcessorEditor (*this); }
+juce::AudioProcessorEditor* OrvaneAudioProcessor::createEditor()
+{
+    return new OrvaneProcessorEditor (*this);
+}
 
-bool OrvaneAudioProcessor::hasEditor() const { return true; }
+bool OrvaneAudioProcessor::hasEditor() const
+{
+    return true;
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -43,7 +43,7 @@ void JobThread::stop (int timeoutMs)
 
 void JobThread::run()
 {
-    while (!threadShouldExit())
+    while (!threadShouldExit() && !ExitGuard::hasExitBegun())
     {
         // The flag is looked at first: a job's own waitForWake() may have used up the wake of a
         // request that arrived while it ran.
@@ -51,7 +51,7 @@ void JobThread::run()
             wakeUp.wait();
         wakeUp.reset();
 
-        if (threadShouldExit())
+        if (threadShouldExit() || ExitGuard::hasExitBegun())
             break;
         if (jobRequested.exchange (false))
             runJob();

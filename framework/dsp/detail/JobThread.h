@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/ExitGuard.h"
 #include "framework/dsp/detail/WakeEvent.h"
 
 #include <juce_core/juce_core.h>
@@ -15,6 +16,10 @@ namespace zarnik::detail
     requestJob() and wake() are real-time safe: an atomic flag and a zarnik::detail::WakeEvent, so
     the audio thread starts jobs without a lock or an allocation. A derived class calls stop() in its
     destructor, while everything its jobs use is still there.
+
+    When the library's exit begins (zarnik::ExitGuard) with the owner still alive, the thread is
+    asked to exit and woken like by stop(), and ends after the step it is in; a thread started after
+    that ends at once. Either way a job still requested then is handed to runLateJob().
 */
 class JobThread : public juce::Thread
 {
@@ -51,6 +56,8 @@ private:
 
     std::atomic<bool> jobRequested{ false };
     WakeEvent wakeUp;
+    /** Last, so that it is withdrawn before the event that its stop hook signals goes. */
+    ExitGuard::Registration exitRegistration{ *this, [this] { wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE (JobThread)
 };
