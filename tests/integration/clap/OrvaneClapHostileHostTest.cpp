@@ -1,10 +1,12 @@
 // What a careless or hostile CLAP host can hand the built Orvane.clap, through the raw plug-in
-// table: sample rates that no audio interface runs at (not a number, infinite, far too high or low)
-// and a block size of 0.
+// table: sample rates that no audio interface runs at (not a number, infinite, far too high or low),
+// a block size of 0, and parameter events whose cookie is not one the plug-in gave out (in the
+// AddressSanitizer build, UBSan stops the test at a misaligned read).
 
 #include "targets/clap/host/ClapModule.h"
 
 #include "tests/integration/clap/support/ClapAudioBlock.h"
+#include "tests/integration/clap/support/ClapInputEventList.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@ namespace
 using namespace orvane::clap;
 using orvane::host::ClapModule;
 using orvane::test::ClapAudioBlock;
+using orvane::test::ClapInputEventList;
 
 constexpr const char* kOrvaneId = "com.Zentrova.Orvane";
 constexpr double kRate = 48000.0;
@@ -92,6 +95,11 @@ public:
     {
         processing = plugin->start_processing (plugin);
         return processing;
+    }
+
+    const clap_plugin_params_t* params() const
+    {
+        return static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, kClapExtParams));
     }
 
     std::shared_ptr<ClapModule> module;
@@ -173,4 +181,51 @@ TEST (OrvaneClapHostileHost, ActivateRefusesABlockSizeOfZeroAndTakesTheLargestAs
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < audio.frames; ++i)
             ASSERT_TRUE (std::isfinite (audio.out (channel, i))) << "sample " << i;
+}
+
+TEST (OrvaneClapHostileHost, ACookieThatIsNotExactlyAnEntryIsNotReadAndTheIdDecides)
+{
+    RawOrvane orvane;
+    ASSERT_NE (orvane.plugin, nullptr);
+    const auto* params = orvane.params();
+    ASSERT_NE (params, nullptr);
+    ASSERT_GE (params->count (orvane.plugin), 2u);
+
+    clap_param_info_t first{};
+    clap_param_info_t second{};
+    ASSERT_TRUE (params->get_info (orvane.plugin, 0, &first));
+    ASSERT_TRUE (params->get_info (orvane.plugin, 1, &second));
+    ASSERT_STREQ (first.name, "Drive"); // continuous, 0..1
+    ASSERT_NE (first.cookie, nullptr);
+
+    auto* const cookie = static_cast<char*> (first.cookie);
+    int outside = 0;
+    const struct
+    {
+        const char* name;
+        void* cookie;
+    } cases[] = {
+        { "the entry's own cookie", cookie },
+        { "one byte into the entry", cookie + 1 },
+        { "half way to the next entry", cookie + (static_cast<char*> (second.cookie) - cookie) / 2 },
+        { "the next entry's cookie", second.cookie },
+        { "one byte before the table", cookie - 1 },
+        { "elsewhere", &outside },
+        { "none", nullptr },
+    };
+
+    double value = 0.125;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        value += 0.0625;
+
+        ClapInputEventList events;
+        events.addParameterValue (first.id, value, 0, c.cookie);
+        params->flush (orvane.plugin, events.get(), nullptr);
+
+        double now = -1.0;
+        ASSERT_TRUE (params->get_value (orvane.plugin, first.id, &now));
+        EXPECT_NEAR (now, value, 1.0e-6);
+    }
 }
