@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace orvane::clap
@@ -66,11 +67,21 @@ const ClapParameterMap::Entry* ClapParameterMap::getEntry (int index) const noex
 
 const ClapParameterMap::Entry* ClapParameterMap::findEntry (clap_id_t id, const void* cookie) const noexcept
 {
+    // A cookie is only a shortcut: the host hands back what getInfo gave it, or null. Anything else
+    // (a pointer into the table but not to the start of an entry, or elsewhere) is never read; the
+    // id is looked up instead. The address is compared as a number, as pointers into different
+    // objects cannot be compared.
     if (cookie != nullptr && !entries.empty())
     {
-        const auto* candidate = static_cast<const Entry*> (cookie);
-        if (candidate >= entries.data() && candidate < entries.data() + entries.size() && candidate->id == id)
-            return candidate;
+        const auto first = reinterpret_cast<std::uintptr_t> (entries.data());
+        const auto address = reinterpret_cast<std::uintptr_t> (cookie);
+        const auto offset = address - first;
+        if (address >= first && offset % sizeof (Entry) == 0 && offset / sizeof (Entry) < entries.size())
+        {
+            const auto& candidate = entries[offset / sizeof (Entry)];
+            if (candidate.id == id)
+                return &candidate;
+        }
     }
 
     const auto found = std::lower_bound (idIndex.begin(), idIndex.end(), std::make_pair (id, 0));

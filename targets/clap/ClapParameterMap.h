@@ -48,8 +48,10 @@ public:
     /** The entry at @p index (0 .. size() - 1), or nullptr. */
     const Entry* getEntry (int index) const noexcept;
 
-    /** The entry with CLAP id @p id, or nullptr. @p cookie, when not null, must be an entry pointer
-        this map handed out in getInfo; it is checked and then used without a search. */
+    /** The entry with CLAP id @p id, or nullptr. @p cookie, when it is exactly the address of an
+        entry this map handed out in getInfo and that entry has @p id, is used without a search;
+        any other cookie (null, misaligned, elsewhere, another entry's) is never read through, and
+        the id is looked up instead. */
     const Entry* findEntry (clap_id_t id, const void* cookie = nullptr) const noexcept;
 
     /** Fills @p info for the parameter at @p index. Returns false for an index out of range. */

@@ -2,6 +2,7 @@
 
 #include "targets/clap/ClapStateFormat.h"
 
+#include "framework/core/HostLimits.h"
 #include "framework/core/StrictUtf8.h"
 
 #include <cmath>
@@ -14,8 +15,6 @@ namespace orvane::clap
 namespace
 {
 
-/** The longest slice handed to the processor; longer host blocks are cut into slices. */
-constexpr uint32_t kMaximumSliceFrames = 8192;
 /** MIDI storage reserved at activation so that a processor adding events does not allocate. */
 constexpr int kMidiBytesReserved = 4096;
 /** Per-note fields of outgoing parameter events: -1 addresses every note, port, channel and key. */
@@ -376,11 +375,16 @@ bool ClapPluginAdapter::activate (double sampleRate, uint32_t minFrames, uint32_
     juce::ignoreUnused (minFrames);
     jassert (isMainThread());
 
-    if (processor == nullptr || active || sampleRate <= 0.0 || maxFrames == 0)
+    // The rule every format follows: a rate no audio interface runs at is refused; the longest slice
+    // handed to the processor is the host's largest block, at most the processor's largest, and
+    // longer host blocks are cut into slices.
+    const auto blockSizeInForce = zarnik::HostLimits::getBlockSizeInForce (maxFrames);
+    if (processor == nullptr || active || !zarnik::HostLimits::isAcceptedSampleRate (sampleRate) ||
+        !blockSizeInForce.has_value())
         return false;
 
-    maxFramesPerSlice = juce::jmin (maxFrames, kMaximumSliceFrames);
-    const auto blockSize = static_cast<int> (maxFramesPerSlice);
+    const auto blockSize = *blockSizeInForce;
+    maxFramesPerSlice = static_cast<uint32_t> (blockSize);
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);

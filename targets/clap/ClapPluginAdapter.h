@@ -36,7 +36,9 @@ namespace orvane::clap
     processor runs in place on it and the result is copied out, so in-place and separate host
     buffers both work. A block is cut at every parameter or transport event, so parameter changes
     take effect at their sample; no slice is longer than the maximum block size given to activate
-    (or 8192 samples, whichever is smaller), which is the block size the processor is prepared with.
+    (or zarnik::HostLimits::largestBlockSamples, whichever is smaller), which is the block size the
+    processor is prepared with. activate refuses what zarnik::HostLimits refuses: a rate that is not
+    a number or lies outside the rates of audio interfaces, and a maximum block size of 0.
 
     Parameters changed by the plug-in itself (setValueNotifyingHost, change gestures) reach the host
     as events through a lock-free queue: from the next process call, or from flush after the adapter
