@@ -28,6 +28,7 @@ constexpr std::string_view cdataEnd{ "]]>" };
 constexpr std::string_view endTagStart{ "</" };
 constexpr std::string_view emptyTagEnd{ "/>" };
 constexpr std::string_view markupDeclarationStart{ "<!" };
+constexpr std::string_view referenceStart{ "&#" };
 constexpr std::string_view namedEntities[] = { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
 
 /** The digits JUCE's parser reads in a numeric reference before it gives up on it. */
@@ -276,9 +277,9 @@ private:
             }
         }
 
-        if (!startsWith ("&#"))
+        if (!startsWith (referenceStart))
             return false;
-        position += 2;
+        position += referenceStart.size();
 
         auto base = decimalBase;
         auto maxDigits = maxDecimalDigits;
