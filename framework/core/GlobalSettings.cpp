@@ -1,5 +1,7 @@
 #include "framework/core/GlobalSettings.h"
 
+#include "framework/core/OutsideXml.h"
+
 namespace zarnik
 {
 
@@ -69,14 +71,16 @@ std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& 
 }
 
 /** Reads a settings document, creating the file empty when missing. Never returns null: a file
-    that gives no element yields an empty element with rootTag. */
+    that gives no element yields an empty element with rootTag. The file may have been written or
+    replaced by anyone, so it is read as outside text (parseOutsideXmlFile): a file that fails any of
+    those checks gives no element either. */
 std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const juce::String& rootTag,
                                                 bool sortAttributes)
 {
     if (!file.exists())
         file.create();
 
-    auto document = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
+    auto document = file.existsAsFile() ? parseOutsideXmlFile (file) : nullptr;
     if (document == nullptr)
         return std::make_unique<juce::XmlElement> (rootTag);
 

@@ -105,8 +105,9 @@ public:
 
     //==============================================================================
     /** Re-reads the product settings file, creating it empty when missing, and replaces the document
-        held. A missing, empty or malformed file gives an empty root element, so every getter then
-        returns its default. With sortAttributes the root is rebuilt with its attributes in name
+        held. A missing, empty or malformed file, or one that fails the checks of outside text
+        (zarnik::parseOutsideXmlFile), gives an empty root element, so every getter then returns its
+        default. With sortAttributes the root is rebuilt with its attributes in name
         order, ignoring case (child elements are dropped). Returns the document held; never null. */
     juce::XmlElement& loadProductSettings (bool sortAttributes);
 

@@ -1,5 +1,8 @@
 #include "framework/core/PluginNotifications.h"
 
+#include "framework/core/OutsideXml.h"
+#include "framework/core/StrictUtf8.h"
+
 #include <dlfcn.h>
 
 namespace zarnik
@@ -13,7 +16,6 @@ constexpr const char* makerName = "Zentrova";
 constexpr const char* newsExtension = ".zvn";
 constexpr const char* versionSeparator = ".";
 constexpr const char* errorReplyText = "error";
-constexpr const char* documentTypeDeclaration = "<!DOCTYPE";
 
 /** Bytes asked of the stream per read. A read returns once this many bytes have arrived, so a
     small size keeps the gaps between threadShouldExit() checks short on a slow line. */
@@ -95,13 +97,14 @@ bool prepareDownloader()
     single character, cached with CR LF. */
 constexpr juce::int64 maxCachedFileBytes = 2 * static_cast<juce::int64> (PluginNotifications::maxReplyBytes);
 
-/** The text of a news file, or nothing when it is missing, unreadable or larger than any reply we
-    would have cached. */
-std::optional<juce::String> readNewsText (const juce::File& file)
+/** The root element of a news file, or null when it is missing, unreadable, larger than any reply
+    we would have cached or fails the checks of outside text (parseOutsideXmlFile: among them no
+    document type, so no entity is expanded and no external file is resolved). */
+std::unique_ptr<juce::XmlElement> readNewsRoot (const juce::File& file)
 {
     if (!file.existsAsFile() || file.getSize() > maxCachedFileBytes)
-        return std::nullopt;
-    return file.loadFileAsString();
+        return nullptr;
+    return parseOutsideXmlFile (file);
 }
 
 } // namespace
@@ -316,6 +319,11 @@ std::optional<juce::String> PluginNotifications::downloadReply()
     if (stream.isError())
         return std::nullopt;
 
+    // Bytes that are not well-formed UTF-8 are no text; they never become a juce::String, whose
+    // functions would read past the end of such bytes.
+    if (!isStrictUtf8 (static_cast<const char*> (reply.getData()), reply.getSize()))
+        return std::nullopt;
+
     return juce::String::createStringFromData (reply.getData(), static_cast<int> (reply.getSize()));
 }
 
@@ -331,12 +339,7 @@ void PluginNotifications::parseNewsFile()
     juce::Array<Entry> parsed;
     bool raiseFlag = false;
 
-    // Parsed from text, with no document type declaration allowed: the parser then has no file to
-    // resolve an external entity against and no entity definitions to expand.
-    const auto text = readNewsText (newsFile);
-    const auto root = text.has_value() && !text->containsIgnoreCase (documentTypeDeclaration)
-                          ? juce::XmlDocument::parse (*text)
-                          : nullptr;
+    const auto root = readNewsRoot (newsFile);
 
     if (root != nullptr && root->hasAttribute (markerAttribute))
     {

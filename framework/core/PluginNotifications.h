@@ -18,10 +18,11 @@ namespace zarnik
     check() parses the news file cached in the data folder when it is at most 36 hours old, then
     starts this thread ("ZentrovaPN"), which fetches a fresh copy with an HTTP POST (empty form body)
     from <news location><product name>.zvn, caches it with CR LF line ends and parses it again. A
-    reply that contains "error" in any letter case, is larger than maxReplyBytes, arrives incomplete
-    or cannot be fetched at all leaves the cached file and the entries as they were. Downloaded text
-    is only ever parsed as XML, never executed, and a document type declaration is refused so that no
-    entity is expanded.
+    reply that contains "error" in any letter case, is larger than maxReplyBytes, is not well-formed
+    UTF-8, arrives incomplete or cannot be fetched at all leaves the cached file and the entries as
+    they were. The cached file is only ever parsed as outside XML (zarnik::parseOutsideXmlFile: no
+    document type, so no entity is expanded, limited nesting, only well-formed text kept), never
+    executed; a file that fails those checks gives no entries, as one that holds no XML.
 
     The news file's root element carries three attributes: markerAttribute (the file is used only
     when it is present), versionAttribute (the latest version, dot-separated integers such as 1.3.0)

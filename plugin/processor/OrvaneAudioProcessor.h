@@ -80,6 +80,8 @@ public:
     bool hasEditor() const override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Restores a block written by getStateInformation. A block whose text fails the checks of
+        outside text (zarnik::parseOutsideXml) or holds another element changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -103,7 +105,8 @@ public:
     void pasteStateFromClipboard();
 
     /** Applies a state element held by text, as a paste does: "Bypass" and locked parameters are
-        set too. Text that is not valid UTF-8, is larger than a megabyte or holds no state element
+        set too. Text that fails the checks of outside text (zarnik::parseOutsideXml: among them
+        strict UTF-8, at most a megabyte, references to characters only) or holds no state element
         changes nothing. Message thread. */
     void applyStateText (const juce::String& text);
 
@@ -123,8 +126,9 @@ public:
     juce::Result savePresetFile (const juce::File& file,
                                  PresetDestination destination = PresetDestination::presetsFolder);
 
-    /** Makes path the current preset and, when the file is a preset of this product, applies it
-        with "Bypass" and the locked parameters left alone. Anything else loads nothing, silently.
+    /** Makes path the current preset and, when the file is a preset of this product that passes the
+        checks of outside text (zarnik::parseOutsideXmlFile), applies it with "Bypass" and the locked
+        parameters left alone. Anything else loads nothing, silently.
         Returns whether a preset was applied. */
     bool loadPresetFile (const juce::String& path);
 

@@ -2,7 +2,7 @@
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
-#include "framework/core/StrictUtf8.h"
+#include "framework/core/OutsideXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +23,6 @@ constexpr int parameterNameLength = 50;
 
 /** How much of a file is read to recognise a preset. */
 constexpr int markerSearchBytes = 4096;
-/** Presets and pasted states are a few kilobytes; anything far larger is not one of ours. */
-constexpr juce::int64 largestStateBytes = 1 << 20;
 
 juce::String getParameterId (juce::AudioProcessorParameter& parameter)
 {
@@ -48,48 +46,6 @@ bool fileStartContains (const juce::File& file, const char* text)
     return std::search (begin, end, text, text + std::strlen (text)) != end;
 }
 
-/** Whether text keeps to the markup our states are written with: no processing instruction after
-    the opening XML declaration and no document type. JUCE's parser never returns from element
-    content that holds a processing instruction followed by text ("<a><?x?>b</a>"), and a document
-    type could define entities that expand without limit. */
-bool hasOnlyPlainMarkup (const juce::String& text)
-{
-    constexpr const char* instructionStart = "<?";
-    constexpr const char* declarationStart = "<?xml";
-    constexpr const char* documentTypeStart = "<!DOCTYPE";
-
-    const auto body = text.trimStart();
-    auto searchFrom = 0;
-    if (body.startsWith (declarationStart))
-        searchFrom = body.indexOf ("?>");
-
-    return searchFrom >= 0 && body.indexOf (searchFrom, instructionStart) < 0 &&
-           !body.contains (documentTypeStart);
-}
-
-/** The element held by UTF-8 text of at most maxBytes bytes (ending earlier at a zero byte), or
-    null. Text that is too large or not strictly valid UTF-8 gives null without becoming a
-    juce::String: JUCE's character iteration trusts the lead byte of each character, so a truncated
-    one would carry the parser past the end of the text, and a juce::String made from an overlong
-    form writes past the end of its storage as soon as it is copied. */
-std::unique_ptr<juce::XmlElement> parseUtf8Xml (const char* text, size_t maxBytes)
-{
-    const auto numBytes = ::strnlen (text, maxBytes);
-    if (numBytes == 0 || numBytes > static_cast<size_t> (largestStateBytes))
-        return nullptr;
-
-    if (!zarnik::isStrictUtf8 (text, numBytes))
-        return nullptr;
-
-    const auto length = static_cast<int> (numBytes);
-
-    const auto xmlText = juce::String::fromUTF8 (text, length);
-    if (!hasOnlyPlainMarkup (xmlText))
-        return nullptr;
-
-    return juce::XmlDocument::parse (xmlText);
-}
-
 /** The element of a host state block as copyXmlToBinary writes it: the magic number and the text
     length (32-bit little-endian each), then the text. Null for anything else. */
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
@@ -106,8 +62,8 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (textLength <= 0)
         return nullptr;
 
-    return parseUtf8Xml (bytes + headerBytes,
-                         static_cast<size_t> (juce::jmin (sizeInBytes - headerBytes, textLength)));
+    return zarnik::parseOutsideXml (bytes + headerBytes,
+                                    static_cast<size_t> (juce::jmin (sizeInBytes - headerBytes, textLength)));
 }
 
 /** A normalised value read from a state attribute, made legal: absent or non-finite values give the
@@ -217,7 +173,7 @@ void OrvaneAudioProcessor::applyStateText (const juce::String& text)
     // The text's bytes are not trusted to be valid UTF-8 (the clipboard's owner chose them): they
     // are checked as they are, before any copy or change of the text is made.
     const auto* raw = text.toRawUTF8();
-    const auto xml = parseUtf8Xml (raw, std::strlen (raw));
+    const auto xml = zarnik::parseOutsideXml (raw, std::strlen (raw));
     applyStateXml (xml.get(), false);
 }
 
@@ -268,26 +224,10 @@ bool OrvaneAudioProcessor::loadPresetFile (const juce::String& path)
         return false;
 
     const juce::File file (path);
-    if (!file.existsAsFile() || file.getSize() > largestStateBytes)
-        return false;
-    if (!fileStartContains (file, presetLoadMarker))
+    if (!file.existsAsFile() || !fileStartContains (file, presetLoadMarker))
         return false;
 
-    juce::MemoryBlock content;
-    if (!file.loadFileAsData (content))
-        return false;
-
-    // A byte-order mark may open a UTF-8 file; it is not part of the text.
-    constexpr unsigned char utf8Mark[] = { 0xef, 0xbb, 0xbf };
-    const auto* text = static_cast<const char*> (content.getData());
-    auto numBytes = content.getSize();
-    if (numBytes >= sizeof (utf8Mark) && std::memcmp (text, utf8Mark, sizeof (utf8Mark)) == 0)
-    {
-        text += sizeof (utf8Mark);
-        numBytes -= sizeof (utf8Mark);
-    }
-
-    const auto xml = parseUtf8Xml (text, numBytes);
+    const auto xml = zarnik::parseOutsideXmlFile (file);
     return applyStateXml (xml.get(), true);
 }
 

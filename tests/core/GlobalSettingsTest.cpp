@@ -1,4 +1,5 @@
 #include "framework/core/GlobalSettings.h"
+#include "tests/support/HostileStateText.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -443,6 +444,55 @@ TEST_F (GlobalSettingsTest, MissingEmptyOrMalformedFileGivesDefaultsAndIsReplace
         EXPECT_EQ (written->getTagName(), "Orvane_GLOBAL_SETTINGS");
         EXPECT_EQ (written->getNumAttributes(), 1);
         EXPECT_EQ (written->getStringAttribute (GlobalSettings::caseSoundKey), "0");
+    }
+}
+
+TEST_F (GlobalSettingsTest, ReferencesToNoCharacterOrDeepNestingMakeAMalformedFile)
+{
+    // A settings file may come from anywhere (a copied home folder, another program). A reference
+    // that names no character would reach the window's settings and the news check's address as
+    // bytes that are not UTF-8; deep nesting would overflow the parser's stack.
+    const auto document = [] (const juce::String& tag, const std::string& value, const std::string& inside)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag.toStdString() +
+               " CustomSamplesPath=\"/x/" + value + "\" WindowSize=\"1.5\">" + inside + "</" +
+               tag.toStdString() + ">\r\n";
+    };
+    std::vector<std::pair<std::string, std::string>> malformed;
+    for (const auto& reference : orvane::test::badCharacterReferences)
+        malformed.emplace_back (reference.reference, "");
+    std::string nesting;
+    for (int i = 0; i < 50000; ++i)
+        nesting += "<a>";
+    malformed.emplace_back ("deep", nesting);
+
+    const std::pair<juce::File, juce::String> files[] = { { productFile(), "Orvane_GLOBAL_SETTINGS" },
+                                                          { globalFile(), "ZENTROVA_GLOBAL_SETTINGS" } };
+    for (const auto& [file, tag] : files)
+    {
+        for (const auto& [value, inside] : malformed)
+        {
+            SCOPED_TRACE (file.getFileName() + " " + juce::String (value.substr (0, 12)));
+            const auto text = document (tag, value, inside);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+            GlobalSettings settings (productName, makerName);
+            auto& xml = file == productFile() ? settings.loadProductSettings (true)
+                                              : settings.loadGlobalSettings (true);
+            EXPECT_EQ (xml.getTagName(), tag);
+            EXPECT_EQ (xml.getNumAttributes(), 0);
+        }
+
+        SCOPED_TRACE (file.getFileName() + " e acute");
+        const auto text = document (tag, "&#xE9;", "");
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        GlobalSettings settings (productName, makerName);
+        auto& xml =
+            file == productFile() ? settings.loadProductSettings (true) : settings.loadGlobalSettings (true);
+        EXPECT_EQ (xml.getStringAttribute (GlobalSettings::customSamplesPathKey),
+                   juce::String::fromUTF8 ("/x/\xc3\xa9"));
+        EXPECT_DOUBLE_EQ (xml.getDoubleAttribute (GlobalSettings::windowSizeKey), 1.5);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "framework/core/PluginNotifications.h"
 
+#include "tests/support/HostileStateText.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,12 @@ private:
     std::optional<juce::String> previous;
 };
 
+/** Reply bytes sent as they are: they need not be text. */
+struct RawBody
+{
+    std::string bytes;
+};
+
 //==============================================================================
 /**
     A one-port HTTP server on 127.0.0.1 that stands in for the maker's news server. It records each
@@ -100,9 +107,14 @@ public:
     /** statusLine: the reply's status code and reason, as in "200 OK". */
     explicit LoopbackNewsServer (Behaviour behaviourToUse, const juce::String& body = {},
                                  const juce::String& statusLine = "200 OK")
+        : LoopbackNewsServer (behaviourToUse, RawBody{ body.toStdString() }, statusLine)
+    {
+    }
+
+    LoopbackNewsServer (Behaviour behaviourToUse, RawBody body, const juce::String& statusLine = "200 OK")
         : juce::Thread ("LoopbackNewsServer")
         , behaviour (behaviourToUse)
-        , replyBody (body.toStdString())
+        , replyBody (std::move (body.bytes))
         , status (statusLine.toStdString())
     {
         if (listener.createListener (0, loopbackAddress))
@@ -668,6 +680,91 @@ TEST_F (PluginNotificationsTest, UnusableFilesGiveNoEntries)
     }
 }
 
+TEST_F (PluginNotificationsTest, ReferencesToNoCharacterOrDeepNestingGiveNoEntries)
+{
+    // A reference that names no character would reach the notification window as bytes that are
+    // not UTF-8; deep nesting would overflow the parser's stack on the download thread. Such a reply
+    // is cached as it came, and gives no entries, like any file without a usable news element; so
+    // does the same text found in the cache.
+    std::vector<std::pair<std::string, juce::String>> texts;
+    for (const auto& reference : orvane::test::badCharacterReferences)
+    {
+        texts.emplace_back (std::string ("version ") + reference.name,
+                            newsText (juce::String ("1.3.0") + reference.reference, "notify"));
+        texts.emplace_back (std::string ("notice ") + reference.name,
+                            newsText ("1.3.0", juce::String ("notify") + reference.reference));
+    }
+    texts.emplace_back (
+        "deep nesting",
+        newsText ("1.3.0", "notify")
+            .replace ("/>", ">" + juce::String::repeatedString ("<a>", 50000) + "</ZentrovaNews>"));
+
+    for (const auto& [name, text] : texts)
+    {
+        SCOPED_TRACE (name);
+        writeCache (newsText ("1.2.1", "update"), 1.0);
+        LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, text);
+        ASSERT_TRUE (server.isListening());
+        PluginNotifications downloaded (productName, server.getNewsLocation());
+        checkAndWaitForDownload (downloaded);
+
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (bytesOf (getNewsFile()), withCrLf (text).toStdString());
+        EXPECT_EQ (downloaded.getNumEntries(), 0);
+        EXPECT_FALSE (downloaded.hasNewEntries());
+
+        writeCache (text, 1.0);
+        LoopbackNewsServer refusing (LoopbackNewsServer::Behaviour::answer, "error");
+        ASSERT_TRUE (refusing.isListening());
+        PluginNotifications cached (productName, refusing.getNewsLocation());
+        checkAndWaitForDownload (cached);
+        EXPECT_EQ (cached.getNumEntries(), 0);
+        EXPECT_FALSE (cached.hasNewEntries());
+    }
+
+    // Characters named by references are read as themselves.
+    writeCache (newsText ("1.3.0", "update &#xE9;&#10;notify"), 1.0);
+    LoopbackNewsServer refusing (LoopbackNewsServer::Behaviour::answer, "error");
+    ASSERT_TRUE (refusing.isListening());
+    PluginNotifications cached (productName, refusing.getNewsLocation());
+    checkAndWaitForDownload (cached);
+    const auto entries = cached.getEntries();
+    ASSERT_EQ (entries.size(), 1);
+    EXPECT_EQ (entries[0].type, juce::String::fromUTF8 ("update \xc3\xa9\nnotify"));
+    EXPECT_TRUE (cached.hasNewEntries());
+}
+
+TEST_F (PluginNotificationsTest, AReplyThatIsNotUtf8ChangesNothing)
+{
+    // Bytes that are not UTF-8 are no text: they never become a string, and the cache and the
+    // entries stay as they were.
+    const auto valid = newsText ("1.3.0", "notify").toStdString();
+    const auto notice = valid.find ("notify");
+    const std::pair<const char*, std::string> replies[] = {
+        { "overlong form", std::string (valid).insert (notice, "\xc1\x8c") },
+        { "byte 0xff", std::string (valid).insert (notice, "\xff") },
+        { "zero byte", std::string (valid).insert (notice, std::string (1, '\0')) },
+        { "cut character at the end", valid + "\xe2\x82" },
+    };
+
+    for (const auto& [name, reply] : replies)
+    {
+        SCOPED_TRACE (name);
+        writeCache (newsText ("1.2.1", "update"), 1.0);
+        const auto cached = bytesOf (getNewsFile());
+
+        LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, RawBody{ reply });
+        ASSERT_TRUE (server.isListening());
+        PluginNotifications notifications (productName, server.getNewsLocation());
+        checkAndWaitForDownload (notifications);
+
+        EXPECT_EQ (server.getRequestCount(), 1);
+        EXPECT_EQ (bytesOf (getNewsFile()), cached);
+        EXPECT_EQ (notifications.getNumEntries(), 1);
+        EXPECT_FALSE (notifications.hasNewEntries());
+    }
+}
+
 TEST_F (PluginNotificationsTest, RepliesAboveTheSizeLimitAreRejected)
 {
     struct Case
@@ -814,4 +911,28 @@ TEST_F (PluginNotificationsTest, TheProductSettingsCanNameAnotherNewsAddress)
         EXPECT_TRUE (ignored.getRequestUrl().toString (true).startsWith ("http://127.0.0.1:9/fallback/"));
         ignored.stopThread (8000);
     }
+}
+
+TEST_F (PluginNotificationsTest, ANewsAddressWithAReferenceToNoCharacterIsNotUsed)
+{
+    // The settings file holding it is refused whole, so the address given to the check is used.
+    LoopbackNewsServer server (LoopbackNewsServer::Behaviour::answer, newsText ("1.2.1", "update"));
+    ASSERT_TRUE (server.isListening());
+    const auto settingsFile = GlobalSettings (productName, makerName).getProductSettingsFile();
+
+    for (const auto& reference : orvane::test::badCharacterReferences)
+    {
+        SCOPED_TRACE (reference.name);
+        const auto text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Orvane_GLOBAL_SETTINGS NewsAddress=\"" +
+            server.getNewsLocation() + reference.reference + "/\"/>\r\n";
+        ASSERT_TRUE (settingsFile.replaceWithText (text));
+
+        PluginNotifications notifications (productName, "http://127.0.0.1:9/fallback/");
+        notifications.check();
+        EXPECT_TRUE (
+            notifications.getRequestUrl().toString (true).startsWith ("http://127.0.0.1:9/fallback/"));
+        notifications.stopThread (8000);
+    }
+    EXPECT_EQ (server.getRequestCount(), 0);
 }

@@ -1,4 +1,5 @@
 #include "plugin/processor/OrvaneAudioProcessor.h"
+#include "tests/support/HostileStateText.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -457,6 +459,132 @@ TEST_F (OrvaneAudioProcessorStateTest, MarkupThatStatesNeverHoldChangesNothing)
     // The same element with only the declaration in front is a state.
     processor.applyStateText (valid);
     EXPECT_FLOAT_EQ (processor.drive->getValue(), 0.9f);
+}
+
+namespace
+{
+
+using orvane::test::CharacterReferenceCase;
+using orvane::test::ReferencePlace;
+
+constexpr const char* keptPresetPath = "/presets/Mine.zvp";
+constexpr const char* keptLock = "Dry";
+
+/** A processor with Drive, the preset path and the locks away from anything the texts hold. */
+std::unique_ptr<OrvaneAudioProcessor> makeProcessorToBeLeftAlone()
+{
+    auto processor = std::make_unique<OrvaneAudioProcessor>();
+    processor->drive->setValueNotifyingHost (0.25f);
+    processor->currentPresetPath = keptPresetPath;
+    processor->parameterLockText = keptLock;
+    processor->lockedParameterNames = { keptLock };
+    return processor;
+}
+
+/** Gives the text to a processor as a host state, as a preset file and as pasted text. Each must
+    refuse it whole: no parameter, preset path or lock changes (a preset file still becomes the
+    current preset, as any chosen file that loads nothing does). */
+void expectRefusedThroughEveryPath (const std::string& text)
+{
+    const auto processor = makeProcessorToBeLeftAlone();
+    const auto parameters = processor->createStateXml()->toString();
+    const auto expectLeftAlone = [&] (const juce::String& presetPath)
+    {
+        EXPECT_EQ (processor->createStateXml()->toString(), parameters);
+        EXPECT_EQ (processor->currentPresetPath, presetPath);
+        EXPECT_EQ (processor->parameterLockText, keptLock);
+        EXPECT_EQ (processor->lockedParameterNames, juce::StringArray (keptLock));
+    };
+
+    {
+        SCOPED_TRACE ("host state");
+        const auto block = orvane::test::hostStateBlock (text);
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        expectLeftAlone (keptPresetPath);
+    }
+    {
+        SCOPED_TRACE ("preset file");
+        const auto file =
+            zarnik::GlobalSettings ("Orvane", "Zentrova").getPresetsFolder().getChildFile ("Hostile.zvp");
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        EXPECT_FALSE (processor->loadPresetFile (file.getFullPathName()));
+        expectLeftAlone (file.getFullPathName());
+        processor->currentPresetPath = keptPresetPath;
+    }
+    {
+        SCOPED_TRACE ("pasted text");
+        processor->applyStateText (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+        expectLeftAlone (keptPresetPath);
+    }
+}
+
+class CharacterReferenceStateTest
+    : public ::testing::TestWithParam<std::tuple<CharacterReferenceCase, ReferencePlace>>
+{
+protected:
+    void SetUp() override { orvane::test::resetUserData(); }
+    void TearDown() override { orvane::test::resetUserData(); }
+};
+
+} // namespace
+
+TEST_P (CharacterReferenceStateTest, IsRefusedThroughEveryPath)
+{
+    // JUCE's parser makes bytes that are not UTF-8 of these references; kept as the preset path,
+    // they made the window's preset selector write past a buffer.
+    const auto& [reference, place] = GetParam();
+    expectRefusedThroughEveryPath (orvane::test::stateTextWithReference (reference.reference, place));
+}
+
+INSTANTIATE_TEST_SUITE_P (References, CharacterReferenceStateTest,
+                          ::testing::Combine (::testing::ValuesIn (orvane::test::badCharacterReferences),
+                                              ::testing::Values (ReferencePlace::presetPath,
+                                                                 ReferencePlace::parameterValue)),
+                          [] (const auto& testInfo)
+                          {
+                              return std::string (std::get<0> (testInfo.param).name) + "_In" +
+                                     orvane::test::nameOf (std::get<1> (testInfo.param));
+                          });
+
+TEST_F (OrvaneAudioProcessorStateTest, DeepNestingIsRefusedThroughEveryPath)
+{
+    // Fifty thousand levels overflowed the stack of JUCE's recursive parser.
+    expectRefusedThroughEveryPath (orvane::test::deeplyNestedStateText());
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, ReferencesToCharactersKeepWorking)
+{
+    // JUCE writes line ends in attribute values as references; a preset path may hold any character.
+    const std::pair<const char*, const char*> cases[] = {
+        { "&#xE9;", "\xc3\xa9" },
+        { "&#233;", "\xc3\xa9" },
+        { "&#10;&#13;", "\n\r" },
+        { "&#x1F514;", "\xf0\x9f\x94\x94" },
+    };
+
+    for (const auto& [reference, characters] : cases)
+    {
+        SCOPED_TRACE (reference);
+        const auto text = orvane::test::stateTextWithPresetPath (std::string ("x/") + reference + ".zvp");
+
+        const auto host = makeProcessorToBeLeftAlone();
+        const auto block = orvane::test::hostStateBlock (text);
+        host->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        EXPECT_EQ (host->currentPresetPath,
+                   juce::String::fromUTF8 ("x/") + juce::String::fromUTF8 (characters) + ".zvp");
+        EXPECT_EQ (host->parameterLockText, "Mono");
+        EXPECT_FLOAT_EQ (host->drive->getValue(), orvane::test::hostileStateDrive);
+
+        const auto preset = makeProcessorToBeLeftAlone();
+        const auto file = presetsFolder().getChildFile ("References.zvp");
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        EXPECT_TRUE (preset->loadPresetFile (file.getFullPathName()));
+        EXPECT_FLOAT_EQ (preset->drive->getValue(), orvane::test::hostileStateDrive);
+
+        const auto pasted = makeProcessorToBeLeftAlone();
+        pasted->applyStateText (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+        EXPECT_FLOAT_EQ (pasted->drive->getValue(), orvane::test::hostileStateDrive);
+    }
 }
 
 TEST_F (OrvaneAudioProcessorStateTest, PresetFilesSaveLoadAndOverwrite)
