@@ -243,22 +243,23 @@ void OrvanePluginWindow::savePreset()
 
     // Without zenity or kdialog, juce::FileChooser would show JUCE's own file browser, whose scan
     // of the presets folder (and of every folder opened in it) breaks on a file name that is not
-    // UTF-8. The window's own panel saves into the proposed folder instead, listing none.
+    // UTF-8. The window's own panel saves into the proposed folder instead, listing none; it also
+    // stands in when the program cannot be started.
     const auto program = zarnik::NativeSaveDialog::findProgram();
-    if (program == zarnik::NativeSaveDialog::Program::none)
+    if (program != zarnik::NativeSaveDialog::Program::none)
     {
-        if (target.isDirectory())
-            savePanel.show (target, {});
-        else
-            savePanel.show (target.getParentDirectory(), target.getFileNameWithoutExtension());
-        return;
+        fileChooser =
+            std::make_unique<zarnik::NativeSaveDialog> (program, saveDialogTitle, target, presetFilePattern);
+        // The dialog belongs to the window and never calls back once the window has gone.
+        if (fileChooser->launch ([this] (const juce::Result& pathCheck, const juce::File& chosen)
+                                 { nativeSaveDialogFinished (pathCheck, chosen); }))
+            return;
     }
 
-    fileChooser =
-        std::make_unique<zarnik::NativeSaveDialog> (program, saveDialogTitle, target, presetFilePattern);
-    // The dialog belongs to the window and never calls back once the window has gone.
-    fileChooser->launch ([this] (const juce::Result& pathCheck, const juce::File& chosen)
-                         { nativeSaveDialogFinished (pathCheck, chosen); });
+    if (target.isDirectory())
+        savePanel.show (target, {});
+    else
+        savePanel.show (target.getParentDirectory(), target.getFileNameWithoutExtension());
 }
 
 void OrvanePluginWindow::nativeSaveDialogFinished (const juce::Result& pathCheck, const juce::File& chosen)
