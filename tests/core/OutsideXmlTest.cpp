@@ -108,6 +108,9 @@ const TextCase textCases[] = {
     { "ThirteenDecimalDigits", "<a b=\"&#0000000000065;\"/>", false },
     { "ReferenceWithoutDigits", "<a b=\"&#x;\"/>", false },
     { "ReferenceWithoutSemicolon", "<a b=\"&#65 \"/>", false },
+    // JUCE's parser steps over the end of the text after a hex reference cut short there.
+    { "HexReferenceCutByTheEndOfTheText", "<a>x&#x4", false },
+    { "HexReferenceCutByTheEndOfAValue", "<a b=\"&#x4", false },
     { "DecimalReferenceWithALetter", "<a b=\"&#6a;\"/>", false },
     { "UnknownEntity", "<a b=\"&foo;\"/>", false },
     { "UnknownEntityHoldingMarkup", "<a>&<b><b>;</a>", false },

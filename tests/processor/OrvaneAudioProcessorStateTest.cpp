@@ -552,6 +552,15 @@ TEST_F (OrvaneAudioProcessorStateTest, DeepNestingIsRefusedThroughEveryPath)
     expectRefusedThroughEveryPath (orvane::test::deeplyNestedStateText());
 }
 
+TEST_F (OrvaneAudioProcessorStateTest, AHexReferenceCutByTheEndOfTheTextIsRefusedThroughEveryPath)
+{
+    // As orvane-fuzz-state found it: after "&#x0" at the very end of the text, JUCE's parser read
+    // past the end of its buffer.
+    auto text = orvane::test::stateTextWithPresetPath ("x/cut.zvp");
+    const auto monoValue = text.find ("Mono=\"") + std::strlen ("Mono=\"");
+    expectRefusedThroughEveryPath (text.substr (0, monoValue) + "0.&#x0");
+}
+
 TEST_F (OrvaneAudioProcessorStateTest, ReferencesToCharactersKeepWorking)
 {
     // JUCE writes line ends in attribute values as references; a preset path may hold any character.

@@ -56,7 +56,7 @@ juce::MemoryBlock hostStateBlock (const std::string& text)
 {
     juce::MemoryBlock block;
     const auto magic = juce::ByteOrder::swapIfBigEndian (stateMagicNumber);
-    const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (text.size() + 1));
+    const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (text.size()));
     block.append (&magic, sizeof (magic));
     block.append (&length, sizeof (length));
     block.append (text.c_str(), text.size() + 1);

@@ -65,8 +65,8 @@ std::string stateTextWithReference (const std::string& reference, ReferencePlace
     about 150 kB, which overflows the stack of JUCE's recursive parser. */
 std::string deeplyNestedStateText();
 
-/** The block a host keeps for a state text: copyXmlToBinary's magic number and length, the text and
-    its terminating zero. */
+/** The block a host keeps for a state text, as copyXmlToBinary writes it: the magic number, the
+    text's length, the text and a terminating zero. */
 juce::MemoryBlock hostStateBlock (const std::string& text);
 
 /** A state text a host may hand over, named for a test. */

@@ -1,8 +1,11 @@
 #include "tools/fuzz/FuzzSession.h"
 
+#include "framework/core/StrictUtf8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +38,15 @@ juce::File makeTemporaryRoot()
         std::abort();
     }
     return juce::File (juce::String (pattern));
+}
+
+/** Aborts unless a text the processor kept is well-formed UTF-8. Its bytes are looked at as they
+    are stored: JUCE's string functions misread malformed ones, and the text is never printed. */
+void requireWellFormed (const juce::String& text, const juce::String& what)
+{
+    const auto* bytes = text.toRawUTF8();
+    if (!zarnik::isStrictUtf8 (bytes, std::strlen (bytes)))
+        fail (what + " is not well-formed UTF-8");
 }
 
 } // namespace
@@ -75,6 +87,15 @@ juce::File FuzzSession::getPresetsFolder() const
 
 void FuzzSession::checkProcessor()
 {
+    // First, before any of these texts is copied or written into the state below.
+    requireWellFormed (processor->currentPresetPath, "the current preset path");
+    requireWellFormed (processor->parameterLockText, "the locked parameters' text");
+    for (const auto& name : processor->lockedParameterNames)
+        requireWellFormed (name, "a locked parameter's name");
+    for (auto* parameter : processor->getParameters())
+        requireWellFormed (parameter->getCurrentValueAsText(),
+                           "the value text of " + parameter->getName (100));
+
     for (auto* parameter : processor->getParameters())
     {
         const auto value = parameter->getValue();

@@ -33,8 +33,10 @@ public:
     /** The presets folder inside the temporary data folder. */
     juce::File getPresetsFolder() const;
 
-    /** Aborts the process unless every parameter of the processor is finite and inside 0..1 and
-        getStateInformation gives a block that reads back as a state of this product. */
+    /** Aborts the process unless every text the processor kept (the current preset path, the
+        locked parameters' text and names, each parameter's value text) is well-formed UTF-8, every
+        parameter is finite and inside 0..1, and getStateInformation gives a block that reads back
+        as a state of this product. */
     void checkProcessor();
 
 private:
