@@ -14,7 +14,7 @@ namespace zarnik
 namespace
 {
 
-constexpr std::size_t numStages = 2;
+constexpr std::size_t numStages = 3;
 
 /** How often a withdrawal looks again while the stop handler waits for its thread. */
 constexpr auto withdrawalPoll = std::chrono::milliseconds (1);

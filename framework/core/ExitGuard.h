@@ -26,7 +26,7 @@ namespace zarnik
     the order in which they were registered (the whole process's in exit(), this library's in
     dlclose()). The stop handler is registered with std::atexit, so it runs before the destructor of
     every static object that existed when it was registered. registerStopHandler() registers it
-    once per Stage, so at most twice per load of the library however many instances come and go;
+    once per Stage, so at most three times per load of the library however many instances come and go;
     the copy registered last runs first, and the others find the threads stopped. Whoever calls a
     stage makes sure that the static objects that the stage's threads use exist by then. Our own
     static objects that threads use need no construction and no destruction, or are made before a
@@ -50,7 +50,11 @@ public:
         processorBuilt,
         /** The news download's static objects exist: JUCE's libcurl handle and lock, and the global
             state of libcurl and of the TLS library under it. */
-        downloaderReady
+        downloaderReady,
+        /** A window has asked for a rendering with a completion callback: the window has been built
+            and shown, so the interface objects that the callback (which runs the window's code on
+            the rendering thread) uses exist. */
+        renderingRequested
     };
 
     /** Longest wait of the stop handler for all threads together, in milliseconds. A cancelled

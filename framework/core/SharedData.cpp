@@ -171,6 +171,11 @@ juce::Image SharedData::applyBrightnessContrast (const juce::Image& source, floa
 void SharedData::requestRendering (float newBrightness, float newContrast, const void* owner,
                                    std::function<void()> completion)
 {
+    // The callback runs the window's code on the rendering thread; the window has been built and
+    // shown, so what that code uses exists by now.
+    if (completion)
+        zarnik::ExitGuard::registerStopHandler (zarnik::ExitGuard::Stage::renderingRequested);
+
     std::unique_lock<std::mutex> lock (stateLock);
 
     if (destroying)
