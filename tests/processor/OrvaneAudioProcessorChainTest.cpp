@@ -623,7 +623,9 @@ TEST (OrvaneAudioProcessorChain, AChangeMadeWhileBypassedIsReadyWhenTheEffectCom
             ASSERT_FALSE (::testing::Test::HasFatalFailure());
 
             set (c.parameter (p), c.value);
-            const auto end = juce::Time::getMillisecondCounter() + 10000;
+            // A limit for a load or rebuild that never ends, with room for a ThreadSanitizer build on
+            // a busy machine, where loading the "Hi" set alone can take more than ten seconds.
+            const auto end = juce::Time::getMillisecondCounter() + 60000;
             while (juce::Time::getMillisecondCounter() < end &&
                    (p.setSwitchState.load() != OrvaneAudioProcessor::switchIdle ||
                     p.activeSet.load() != c.activeSet || !f.playUntilTheEngineRests (10)))
