@@ -1,3 +1,4 @@
+#include "framework/core/OutsideXml.h"
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "tests/support/HostileStateText.h"
 #include "tests/support/TestEnvironment.h"
@@ -550,6 +551,36 @@ TEST_F (OrvaneAudioProcessorStateTest, DeepNestingIsRefusedThroughEveryPath)
 {
     // Fifty thousand levels overflowed the stack of JUCE's recursive parser.
     expectRefusedThroughEveryPath (orvane::test::deeplyNestedStateText());
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, MoreDistinctNamesThanTheLimitAreRefusedThroughEveryPath)
+{
+    // JUCE files every new name in a process-wide sorted array, each insertion moving the names
+    // after it: a megabyte of distinct names took most of a second, and more with every load.
+    expectRefusedThroughEveryPath (orvane::test::stateTextWithDistinctNames (zarnik::maxOutsideXmlNames + 1));
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, AStateAtTheLimitOfDistinctNamesLoadsThroughEveryPath)
+{
+    // Twenty times the names of our largest document, the host state.
+    const auto text = orvane::test::stateTextWithDistinctNames (zarnik::maxOutsideXmlNames);
+
+    const auto host = makeProcessorToBeLeftAlone();
+    const auto block = orvane::test::hostStateBlock (text);
+    host->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (host->currentPresetPath, juce::String::fromUTF8 (orvane::test::eAcutePresetPath));
+    EXPECT_EQ (host->parameterLockText, "Mono");
+    EXPECT_FLOAT_EQ (host->drive->getValue(), orvane::test::hostileStateDrive);
+
+    const auto preset = makeProcessorToBeLeftAlone();
+    const auto file = presetsFolder().getChildFile ("ManyNames.zvp");
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    EXPECT_TRUE (preset->loadPresetFile (file.getFullPathName()));
+    EXPECT_FLOAT_EQ (preset->drive->getValue(), orvane::test::hostileStateDrive);
+
+    const auto pasted = makeProcessorToBeLeftAlone();
+    pasted->applyStateText (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+    EXPECT_FLOAT_EQ (pasted->drive->getValue(), orvane::test::hostileStateDrive);
 }
 
 TEST_F (OrvaneAudioProcessorStateTest, AHexReferenceCutByTheEndOfTheTextIsRefusedThroughEveryPath)
