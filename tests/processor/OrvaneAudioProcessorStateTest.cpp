@@ -583,6 +583,82 @@ TEST_F (OrvaneAudioProcessorStateTest, AStateAtTheLimitOfDistinctNamesLoadsThrou
     EXPECT_FLOAT_EQ (pasted->drive->getValue(), orvane::test::hostileStateDrive);
 }
 
+namespace
+{
+
+/** A host state block and whether a processor applies it. */
+struct HostStateAnswerCase
+{
+    const char* name;
+    std::function<std::string()> makeText;
+    bool applied;
+};
+
+void PrintTo (const HostStateAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+/** The host state text of stateTextWithPresetPath with Mono's value replaced. */
+std::string stateTextWithMono (const std::string& value)
+{
+    auto text = orvane::test::stateTextWithPresetPath ("x/legal.zvp");
+    const auto valueStart = text.find (" Mono=\"") + std::strlen (" Mono=\"");
+    return text.replace (valueStart, text.find ('"', valueStart) - valueStart, value);
+}
+
+const HostStateAnswerCase hostStateAnswerCases[] = {
+    { "OurState", [] { return orvane::test::stateTextWithPresetPath ("x/ours.zvp"); }, true },
+    { "ValuesAboveTheRangeAreHeldInside", [] { return stateTextWithMono ("7.5"); }, true },
+    { "ValuesBelowTheRangeAreHeldInside", [] { return stateTextWithMono ("-3"); }, true },
+    { "AnotherProductsElement", [] { return std::string ("<Other_SETTINGS Drive=\"0.9\" Preset=\"x\"/>"); },
+      false },
+    { "NoXml", [] { return std::string ("not a state"); }, false },
+    { "DeepNesting", [] { return orvane::test::deeplyNestedStateText(); }, false },
+    { "BadReference",
+      []
+      { return orvane::test::stateTextWithReference ("&#xD800;", orvane::test::ReferencePlace::presetPath); },
+      false },
+    { "DistinctNamesOverTheLimit",
+      [] { return orvane::test::stateTextWithDistinctNames (zarnik::maxOutsideXmlNames + 1); }, false },
+};
+
+class HostStateAnswerTest : public ::testing::TestWithParam<HostStateAnswerCase>
+{
+protected:
+    void SetUp() override { orvane::test::resetUserData(); }
+    void TearDown() override { orvane::test::resetUserData(); }
+};
+
+} // namespace
+
+TEST_P (HostStateAnswerTest, ApplyHostStateAnswersWhetherTheStateApplied)
+{
+    // The CLAP wrapper tells the host whether its project was restored from this answer.
+    const auto& c = GetParam();
+    const auto processor = makeProcessorToBeLeftAlone();
+    const auto before = processor->createStateXml()->toString();
+
+    const auto block = orvane::test::hostStateBlock (c.makeText());
+    EXPECT_EQ (processor->applyHostState (block.getData(), static_cast<int> (block.getSize())), c.applied);
+
+    if (c.applied)
+    {
+        EXPECT_FLOAT_EQ (processor->drive->getValue(), orvane::test::hostileStateDrive);
+        EXPECT_EQ (processor->parameterLockText, "Mono");
+    }
+    else
+    {
+        EXPECT_EQ (processor->createStateXml()->toString(), before);
+        EXPECT_EQ (processor->currentPresetPath, keptPresetPath);
+        EXPECT_EQ (processor->parameterLockText, keptLock);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (States, HostStateAnswerTest, ::testing::ValuesIn (hostStateAnswerCases),
+                          [] (const ::testing::TestParamInfo<HostStateAnswerCase>& testInfo)
+                          { return std::string (testInfo.param.name); });
+
 TEST_F (OrvaneAudioProcessorStateTest, AHexReferenceCutByTheEndOfTheTextIsRefusedThroughEveryPath)
 {
     // As orvane-fuzz-state found it: after "&#x0" at the very end of the text, JUCE's parser read
