@@ -10,7 +10,8 @@
 // - NamesAtTheLimit: the children's names cycle through as many new names as the reader accepts in
 //   one document (zarnik::maxOutsideXmlNames).
 // The reader takes the document alone; the processor takes it as a host state, its root being a
-// full state element.
+// full state element. The counters "accepted" and "applied" tell whether the last document was
+// taken.
 
 #include "framework/core/GlobalSettings.h"
 #include "framework/core/OutsideXml.h"
@@ -64,7 +65,7 @@ std::string nameFor (std::uint64_t index)
 }
 
 /** A document of at most zarnik::maxOutsideXmlBytes bytes: start, then child elements, then end.
-    cycle is how many different names the children use (0: every attribute has its own). */
+    Unless names is Names::distinct, the children's names cycle through cycle different names. */
 std::string makeDocument (const std::string& start, const std::string& end, Names names, int cycle)
 {
     const auto first = names == Names::repeated ? std::uint64_t{ 0 } : nextFreshName;
