@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zarnik
@@ -106,9 +107,11 @@ bool hasOnlyPlainMarkup (std::string_view text)
 class MarkupScan
 {
 public:
-    explicit MarkupScan (std::string_view textToScan) noexcept
+    explicit MarkupScan (std::string_view textToScan)
         : text (textToScan)
     {
+        // Never holds more than one name beyond the limit, so it is never rehashed.
+        names.reserve (static_cast<std::size_t> (maxOutsideXmlNames) + 1);
     }
 
     bool keepsToPlainForm()
@@ -208,7 +211,7 @@ private:
     std::optional<bool> readStartTag()
     {
         ++position;
-        if (readName() == 0)
+        if (!readCountedName())
             return std::nullopt;
 
         for (int attributes = 0;; ++attributes)
@@ -225,7 +228,7 @@ private:
                 return true;
             }
 
-            if (attributes == maxOutsideXmlAttributes || readName() == 0)
+            if (attributes == maxOutsideXmlAttributes || !readCountedName())
                 return std::nullopt;
             skipSpace();
             if (!startsWith ("="))
@@ -306,13 +309,20 @@ private:
         return true;
     }
 
-    /** Reads a name and returns its length in bytes. */
-    std::size_t readName() noexcept
+    /** Reads a tag or attribute name, as JUCE's parser files it in its string pool, and counts it
+        among the document's distinct names. False when there is no name or the document has more
+        distinct names than maxOutsideXmlNames. Each name costs its length (hashed, and compared
+        with the names of equal hash, of which there are never more than the limit). */
+    bool readCountedName()
     {
         const auto start = position;
         while (position < text.size() && isNameCharacter (text[position]))
             ++position;
-        return position - start;
+        if (position == start)
+            return false;
+
+        names.insert (text.substr (start, position - start));
+        return names.size() <= static_cast<std::size_t> (maxOutsideXmlNames);
     }
 
     void skipSpace() noexcept
@@ -338,6 +348,8 @@ private:
 
     const std::string_view text;
     std::size_t position = 0;
+    /** The distinct tag and attribute names read so far; views into text. */
+    std::unordered_set<std::string_view> names;
 };
 
 bool isStrictText (const juce::String& text) noexcept

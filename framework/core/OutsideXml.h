@@ -22,6 +22,18 @@ constexpr int maxOutsideXmlDepth = 32;
     per element. */
 constexpr int maxOutsideXmlAttributes = 256;
 
+/** The most distinct tag and attribute names one document may use. JUCE files every name it
+    reads in its process-wide string pool (juce::StringPool), a sorted array that takes each new
+    name by insertion and keeps it after the document is gone (unused names go at most every 30
+    seconds): a megabyte of new names costs the square of their number, and every later document
+    pays for the pool's size. Our documents use few names: the state 26 (its tag and 25
+    attributes), a preset 24, the product settings file 8, the maker-wide file 4 of ours (the
+    maker's other products may add theirs), the news file 4. Each is a single element, so
+    maxOutsideXmlAttributes binds it first; this limit leaves room for twenty times the state, and
+    for two elements at maxOutsideXmlAttributes. A document at the limit adds no more than this
+    many names to the pool. */
+constexpr int maxOutsideXmlNames = 512;
+
 /**
     The document element of XML text that came from outside (a host's state, a preset file, pasted
     text, a settings file, the news server's reply), or null. Nothing of the text becomes a
@@ -43,8 +55,9 @@ constexpr int maxOutsideXmlAttributes = 256;
       apos) or a numeric reference (at most 12 decimal or 8 hex digits) that names a Unicode scalar
       value other than zero. JUCE drops a reference to zero without a trace, and turns one to a
       surrogate or above U+10FFFF into bytes that are not UTF-8;
-    - nests elements deeper than maxOutsideXmlDepth or gives one element more than
-      maxOutsideXmlAttributes attributes;
+    - nests elements deeper than maxOutsideXmlDepth, gives one element more than
+      maxOutsideXmlAttributes attributes or uses more than maxOutsideXmlNames distinct tag and
+      attribute names (names in end tags, which JUCE's parser skips, are not counted);
     - does not parse;
     - gives a tree in which any tag name, attribute name, attribute value or text is not strictly
       well-formed UTF-8 (holdsOnlyStrictText).

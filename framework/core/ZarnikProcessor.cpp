@@ -102,6 +102,12 @@ bool ZarnikProcessor::hasEditor() const
 }
 
 //==============================================================================
+bool ZarnikProcessor::applyHostState (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+    return true;
+}
+
 void ZarnikProcessor::setBypassed (bool bypass) noexcept
 {
     bypassed = bypass;

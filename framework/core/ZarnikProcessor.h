@@ -62,6 +62,16 @@ public:
     bool hasEditor() const override;
 
     /**
+        Restores a block written by getStateInformation, as setStateInformation does, and tells
+        whether the state was applied: false when the block was refused (it holds no state of this
+        product, or text that fails the checks of outside text), which changes nothing. For the host
+        wrappers whose host reads the answer (CLAP's state.load). This default calls
+        setStateInformation and answers true; a product whose state can be refused overrides it,
+        and its setStateInformation calls it. Thread of setStateInformation; allocates.
+    */
+    virtual bool applyHostState (const void* data, int sizeInBytes);
+
+    /**
         Heads the bypass crossfade for a new state. bypass true means the effect is switched off
         (the "Bypass" parameter below 0.5). A call with the state already targeted changes nothing,
         so a crossfade never restarts; otherwise the crossfade towards the new state starts from its

@@ -80,9 +80,16 @@ public:
     bool hasEditor() const override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Restores a block written by getStateInformation. A block whose text fails the checks of
-        outside text (zarnik::parseOutsideXml) or holds another element changes nothing. */
+    /** Restores a block written by getStateInformation (applyHostState, without its answer). */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Restores a block written by getStateInformation: the preset path, the locked parameters and
+        every parameter (applyStateXml, "Bypass" and locked parameters included), then the engines
+        reshape their responses for the restored values. True when the state was applied, also when
+        values in it had to be made legal. A block whose text fails the checks of outside text
+        (zarnik::parseOutsideXml) or holds another element changes nothing and gives false. Host's
+        thread; allocates. */
+    bool applyHostState (const void* data, int sizeInBytes) override;
 
     //==============================================================================
     /** The state element: one attribute per parameter, in host order, and "Version". Reads the

@@ -141,20 +141,26 @@ void OrvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    applyHostState (data, sizeInBytes);
+}
+
+bool OrvaneAudioProcessor::applyHostState (const void* data, int sizeInBytes)
+{
     // A block of another product, or no XML at all, leaves this instance exactly as it was.
     const auto xml = parseStateBlock (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (getStateTag()))
-        return;
+        return false;
 
     currentPresetPath = xml->getStringAttribute (presetAttribute);
     parameterLockText = xml->getStringAttribute (parameterLockAttribute);
     lockedParameterNames.clear();
     lockedParameterNames.addTokens (parameterLockText, parameterLockSeparator, "");
 
-    applyStateXml (xml.get(), false);
+    const auto applied = applyStateXml (xml.get(), false);
 
     // The engines reshape their responses for the restored "Pitch" and "Pillow".
     configureEngines (true);
+    return applied;
 }
 
 //==============================================================================

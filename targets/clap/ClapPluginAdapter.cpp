@@ -4,6 +4,7 @@
 
 #include "framework/core/HostLimits.h"
 #include "framework/core/StrictUtf8.h"
+#include "framework/core/ZarnikProcessor.h"
 
 #include <cmath>
 #include <cstring>
@@ -968,9 +969,24 @@ bool ClapPluginAdapter::loadState (const clap_istream_t& stream)
         return false;
     }
 
+    auto applied = true;
     {
         const ScopedFlag fromHost (applyingHostChange);
-        processor->setStateInformation (payload->getData(), static_cast<int> (payload->getSize()));
+        const auto* data = payload->getData();
+        const auto size = static_cast<int> (payload->getSize());
+
+        // Our processors tell whether they applied the state; any other restores it as JUCE does.
+        if (auto* answering = dynamic_cast<::ZarnikProcessor*> (processor.get()))
+            applied = answering->applyHostState (data, size);
+        else
+            processor->setStateInformation (data, size);
+    }
+
+    if (!applied)
+    {
+        log (kClapLogError, "the plug-in refused the state: it is not this plug-in's state, or its text "
+                            "is malformed or beyond the plug-in's limits; nothing was changed");
+        return false;
     }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

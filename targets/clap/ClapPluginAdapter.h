@@ -45,6 +45,11 @@ namespace orvane::clap
     has asked the host for one. Changes the host makes are not echoed back. A parameter text from the
     host (text_to_value) that is not well-formed UTF-8 is refused.
 
+    State: state.load answers false, and tells the host's log why, when the stream cannot be read,
+    its envelope is broken, or a ZarnikProcessor refuses the state inside it
+    (applyHostState); nothing is changed then and no rescan is asked for. Any other processor's
+    state is restored through setStateInformation, which gives no answer.
+
     Nothing on the audio thread allocates, waits or takes a lock of ours; the processor's callback
     lock is only tried, and a block that cannot get it is output silent.
 */

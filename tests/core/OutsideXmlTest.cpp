@@ -12,6 +12,7 @@ namespace
 using zarnik::maxOutsideXmlAttributes;
 using zarnik::maxOutsideXmlBytes;
 using zarnik::maxOutsideXmlDepth;
+using zarnik::maxOutsideXmlNames;
 using zarnik::parseOutsideXml;
 
 /** Levels of `<a>` in the deeply nested text a hostile state was found with (about 150 kB). */
@@ -40,6 +41,32 @@ std::string withAttributes (int count)
     for (int i = 0; i < count; ++i)
         text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
     return text + "/>";
+}
+
+/** A root element `r` holding empty elements `e` whose attributes have count - 2 different names,
+    so that the document uses count distinct names in all. Every name is used `uses` times, each
+    element carrying at most maxOutsideXmlAttributes. */
+std::string withDistinctNames (int count, int uses = 1)
+{
+    constexpr int ownNames = 2;
+    std::string text = "<r>";
+    for (int use = 0; use < uses; ++use)
+    {
+        for (int name = 0; name < count - ownNames;)
+        {
+            text += "<e";
+            for (int i = 0; i < maxOutsideXmlAttributes && name < count - ownNames; ++i, ++name)
+                text += " n" + std::to_string (name) + "=\"\"";
+            text += "/>";
+        }
+    }
+    return text + "</r>";
+}
+
+/** The document with its last "</r>" replaced by end. */
+std::string withRootEnd (std::string text, const std::string& end)
+{
+    return text.replace (text.rfind ("</r>"), std::strlen ("</r>"), end);
 }
 
 /** The state element holding hostileDepth levels of `<a>`, never closed. */
@@ -90,6 +117,9 @@ const TextCase textCases[] = {
     { "ByteOrderMark", "\xef\xbb\xbf<a/>", true },
     { "TextAfterTheRootIsNotRead", "<a/>< not read &", true },
     { "LargestText", paddedTo (maxOutsideXmlBytes), true },
+    { "DistinctNamesAtTheLimit", withDistinctNames (maxOutsideXmlNames), true },
+    { "NamesUsedOftenBeyondTheLimit", withDistinctNames (maxOutsideXmlNames, 4), true },
+    { "NamesOfEndTagsAreNotCounted", withRootEnd (withDistinctNames (maxOutsideXmlNames), "</q>"), true },
 
     // References that name no Unicode scalar value, and what JUCE's parser makes of them.
     { "ReferenceToZero", "<a b=\"x&#0;y\"/>", false },
@@ -138,6 +168,8 @@ const TextCase textCases[] = {
     { "HostileDepth", hostileNesting(), false },
     { "AttributesOverTheLimit", withAttributes (maxOutsideXmlAttributes + 1), false },
     { "LargerThanTheLimit", paddedTo (maxOutsideXmlBytes + 1), false },
+    { "DistinctNamesOverTheLimit", withDistinctNames (maxOutsideXmlNames + 1), false },
+    { "ATagNameOverTheLimit", withRootEnd (withDistinctNames (maxOutsideXmlNames), "<q/></r>"), false },
 };
 
 class OutsideXmlTextTest : public ::testing::TestWithParam<TextCase>

@@ -1,3 +1,4 @@
+#include "framework/core/OutsideXml.h"
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "tests/support/HostileStateText.h"
 #include "tests/support/TestEnvironment.h"
@@ -551,6 +552,112 @@ TEST_F (OrvaneAudioProcessorStateTest, DeepNestingIsRefusedThroughEveryPath)
     // Fifty thousand levels overflowed the stack of JUCE's recursive parser.
     expectRefusedThroughEveryPath (orvane::test::deeplyNestedStateText());
 }
+
+TEST_F (OrvaneAudioProcessorStateTest, MoreDistinctNamesThanTheLimitAreRefusedThroughEveryPath)
+{
+    // JUCE files every new name in a process-wide sorted array, each insertion moving the names
+    // after it: a megabyte of distinct names took most of a second, and more with every load.
+    expectRefusedThroughEveryPath (orvane::test::stateTextWithDistinctNames (zarnik::maxOutsideXmlNames + 1));
+}
+
+TEST_F (OrvaneAudioProcessorStateTest, AStateAtTheLimitOfDistinctNamesLoadsThroughEveryPath)
+{
+    // Twenty times the names of our largest document, the host state.
+    const auto text = orvane::test::stateTextWithDistinctNames (zarnik::maxOutsideXmlNames);
+
+    const auto host = makeProcessorToBeLeftAlone();
+    const auto block = orvane::test::hostStateBlock (text);
+    host->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (host->currentPresetPath, juce::String::fromUTF8 (orvane::test::eAcutePresetPath));
+    EXPECT_EQ (host->parameterLockText, "Mono");
+    EXPECT_FLOAT_EQ (host->drive->getValue(), orvane::test::hostileStateDrive);
+
+    const auto preset = makeProcessorToBeLeftAlone();
+    const auto file = presetsFolder().getChildFile ("ManyNames.zvp");
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    EXPECT_TRUE (preset->loadPresetFile (file.getFullPathName()));
+    EXPECT_FLOAT_EQ (preset->drive->getValue(), orvane::test::hostileStateDrive);
+
+    const auto pasted = makeProcessorToBeLeftAlone();
+    pasted->applyStateText (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+    EXPECT_FLOAT_EQ (pasted->drive->getValue(), orvane::test::hostileStateDrive);
+}
+
+namespace
+{
+
+/** A host state block and whether a processor applies it. */
+struct HostStateAnswerCase
+{
+    const char* name;
+    std::function<std::string()> makeText;
+    bool applied;
+};
+
+void PrintTo (const HostStateAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+/** The host state text of stateTextWithPresetPath with Mono's value replaced. */
+std::string stateTextWithMono (const std::string& value)
+{
+    auto text = orvane::test::stateTextWithPresetPath ("x/legal.zvp");
+    const auto valueStart = text.find (" Mono=\"") + std::strlen (" Mono=\"");
+    return text.replace (valueStart, text.find ('"', valueStart) - valueStart, value);
+}
+
+const HostStateAnswerCase hostStateAnswerCases[] = {
+    { "OurState", [] { return orvane::test::stateTextWithPresetPath ("x/ours.zvp"); }, true },
+    { "ValuesAboveTheRangeAreHeldInside", [] { return stateTextWithMono ("7.5"); }, true },
+    { "ValuesBelowTheRangeAreHeldInside", [] { return stateTextWithMono ("-3"); }, true },
+    { "AnotherProductsElement", [] { return std::string ("<Other_SETTINGS Drive=\"0.9\" Preset=\"x\"/>"); },
+      false },
+    { "NoXml", [] { return std::string ("not a state"); }, false },
+    { "DeepNesting", [] { return orvane::test::deeplyNestedStateText(); }, false },
+    { "BadReference",
+      []
+      { return orvane::test::stateTextWithReference ("&#xD800;", orvane::test::ReferencePlace::presetPath); },
+      false },
+    { "DistinctNamesOverTheLimit",
+      [] { return orvane::test::stateTextWithDistinctNames (zarnik::maxOutsideXmlNames + 1); }, false },
+};
+
+class HostStateAnswerTest : public ::testing::TestWithParam<HostStateAnswerCase>
+{
+protected:
+    void SetUp() override { orvane::test::resetUserData(); }
+    void TearDown() override { orvane::test::resetUserData(); }
+};
+
+} // namespace
+
+TEST_P (HostStateAnswerTest, ApplyHostStateAnswersWhetherTheStateApplied)
+{
+    // The CLAP wrapper tells the host whether its project was restored from this answer.
+    const auto& c = GetParam();
+    const auto processor = makeProcessorToBeLeftAlone();
+    const auto before = processor->createStateXml()->toString();
+
+    const auto block = orvane::test::hostStateBlock (c.makeText());
+    EXPECT_EQ (processor->applyHostState (block.getData(), static_cast<int> (block.getSize())), c.applied);
+
+    if (c.applied)
+    {
+        EXPECT_FLOAT_EQ (processor->drive->getValue(), orvane::test::hostileStateDrive);
+        EXPECT_EQ (processor->parameterLockText, "Mono");
+    }
+    else
+    {
+        EXPECT_EQ (processor->createStateXml()->toString(), before);
+        EXPECT_EQ (processor->currentPresetPath, keptPresetPath);
+        EXPECT_EQ (processor->parameterLockText, keptLock);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (States, HostStateAnswerTest, ::testing::ValuesIn (hostStateAnswerCases),
+                          [] (const ::testing::TestParamInfo<HostStateAnswerCase>& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 TEST_F (OrvaneAudioProcessorStateTest, AHexReferenceCutByTheEndOfTheTextIsRefusedThroughEveryPath)
 {

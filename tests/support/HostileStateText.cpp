@@ -1,5 +1,6 @@
 #include "tests/support/HostileStateText.h"
 
+#include "framework/core/OutsideXml.h"
 #include "plugin/processor/OrvaneAudioProcessor.h"
 
 #include <cstring>
@@ -15,6 +16,8 @@ constexpr const char* driveAttributeStart = "Drive=\"";
 constexpr int letterCount = 200;
 constexpr int nestingLevels = 50000;
 constexpr juce::uint32 stateMagicNumber = 0x21324356;
+/** The tag and the 25 attributes of a host state element. */
+constexpr int stateNames = 26;
 
 } // namespace
 
@@ -52,6 +55,24 @@ std::string deeplyNestedStateText()
     return text.replace (elementEnd, 2, ">" + nesting + "</Orvane_SETTINGS>");
 }
 
+std::string stateTextWithDistinctNames (int count)
+{
+    auto text = stateTextWithPresetPath (eAcutePresetPathText);
+    const auto elementEnd = text.rfind ("/>");
+
+    // Names left for the children's attributes: all but the state element's and the children's tag.
+    auto remaining = count - stateNames - 1;
+    std::string children;
+    for (int name = 0; remaining > 0;)
+    {
+        children += "<x";
+        for (int i = 0; i < zarnik::maxOutsideXmlAttributes && remaining > 0; ++i, --remaining)
+            children += " n" + std::to_string (name++) + "=\"\"";
+        children += "/>";
+    }
+    return text.replace (elementEnd, 2, ">" + children + "</Orvane_SETTINGS>");
+}
+
 juce::MemoryBlock hostStateBlock (const std::string& text)
 {
     juce::MemoryBlock block;
@@ -74,8 +95,12 @@ std::vector<HostStateCase> hostStateCases()
                                false });
 
     cases.push_back ({ "DeepNesting", [] { return deeplyNestedStateText(); }, false });
+    cases.push_back ({ "DistinctNamesOverTheLimit",
+                       [] { return stateTextWithDistinctNames (zarnik::maxOutsideXmlNames + 1); }, false });
     cases.push_back ({ "EAcuteReferencesInThePresetPath",
                        [] { return stateTextWithPresetPath (eAcutePresetPathText); }, true });
+    cases.push_back ({ "DistinctNamesAtTheLimit",
+                       [] { return stateTextWithDistinctNames (zarnik::maxOutsideXmlNames); }, true });
     return cases;
 }
 

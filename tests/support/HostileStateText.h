@@ -65,6 +65,11 @@ std::string stateTextWithReference (const std::string& reference, ReferencePlace
     about 150 kB, which overflows the stack of JUCE's recursive parser. */
 std::string deeplyNestedStateText();
 
+/** The state text of stateTextWithPresetPath (eAcutePresetPathText) with child elements `<x>`
+    inside that carry new attribute names, so that the document uses count distinct tag and
+    attribute names in all (the state element itself uses 26). */
+std::string stateTextWithDistinctNames (int count);
+
 /** The block a host keeps for a state text, as copyXmlToBinary writes it: the magic number, the
     text's length, the text and a terminating zero. */
 juce::MemoryBlock hostStateBlock (const std::string& text);
@@ -75,7 +80,7 @@ struct HostStateCase
     std::string name;
     /** Makes the text. It creates a processor, so it runs in a test, never before main. */
     std::function<std::string()> makeText;
-    /** Whether a processor takes the state: only the case whose preset path is
+    /** Whether a processor takes the state: only the cases whose preset path is
         eAcutePresetPathText. Every other case is refused whole. */
     bool taken;
 };
@@ -89,7 +94,9 @@ inline void PrintTo (const HostStateCase& c, std::ostream* os)
 constexpr const char* eAcutePresetPathText = "x/&#xE9;t&#233;.zvp";
 constexpr const char* eAcutePresetPath = "x/\xc3\xa9t\xc3\xa9.zvp";
 
-/** Every bad reference in each place, the deep nesting, and a preset path with e acute references. */
+/** Every bad reference in each place, the deep nesting, one distinct name more than the reader
+    takes, and, taken, a preset path with e acute references and a state at the reader's limit of
+    distinct names. */
 std::vector<HostStateCase> hostStateCases();
 
 } // namespace orvane::test

@@ -2,7 +2,7 @@
 // references that name no character, in the preset path or in a parameter's value, and nesting
 // deep enough to overflow the XML parser's stack. Each is refused whole; a preset path with e acute
 // references is taken. The window is opened afterwards, as a user does; the AddressSanitizer build
-// must report nothing.
+// must report nothing. state.load answers whether the state was applied.
 
 #include "targets/clap/ClapStateFormat.h"
 #include "targets/clap/host/ClapPluginFormat.h"
@@ -10,6 +10,10 @@
 #include "tests/support/HostileStateText.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -109,4 +113,63 @@ TEST_P (OrvaneClapOutsideTextTest, AHostStateIsTakenOrRefusedWholeAndTheWindowOp
 
 INSTANTIATE_TEST_SUITE_P (States, OrvaneClapOutsideTextTest,
                           ::testing::ValuesIn (orvane::test::hostStateCases()),
+                          [] (const auto& testInfo) { return testInfo.param.name; });
+
+namespace
+{
+
+/** The host state text of a state with e acute references in its preset path, Mono's value
+    replaced. */
+std::string stateTextWithMono (const std::string& value)
+{
+    auto text = orvane::test::stateTextWithPresetPath (orvane::test::eAcutePresetPathText);
+    const auto valueStart = text.find (" Mono=\"") + std::strlen (" Mono=\"");
+    return text.replace (valueStart, text.find ('"', valueStart) - valueStart, value);
+}
+
+/** Every host state case, a state whose values are made legal, and documents of no state of ours. */
+std::vector<HostStateCase> stateLoadCases()
+{
+    auto cases = orvane::test::hostStateCases();
+    cases.push_back ({ "ValuesHeldInsideTheRange", [] { return stateTextWithMono ("7.5"); }, true });
+    cases.push_back (
+        { "AnotherProductsElement", [] { return std::string ("<Other_SETTINGS Drive=\"0.9\"/>"); }, false });
+    cases.push_back ({ "NoXml", [] { return std::string ("not a state"); }, false });
+    return cases;
+}
+
+class OrvaneClapStateLoadTest : public ::testing::TestWithParam<HostStateCase>
+{
+};
+
+} // namespace
+
+TEST_P (OrvaneClapStateLoadTest, StateLoadAnswersWhetherTheStateWasApplied)
+{
+    // A host believes that the project was restored when state.load answers true.
+    const auto& c = GetParam();
+    const auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    const auto before = stateOf (*instance);
+    const auto logged = instance->getLogMessages().size();
+
+    const auto envelope = ClapStateFormat::wrap (orvane::test::hostStateBlock (c.makeText()));
+    EXPECT_EQ (instance->loadState (envelope.getData(), envelope.getSize()), c.taken);
+
+    const auto after = stateOf (*instance);
+    if (c.taken)
+    {
+        const auto xml = elementOf (after);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_NEAR (xml->getDoubleAttribute ("Drive"), orvane::test::hostileStateDrive, valueTolerance);
+        EXPECT_EQ (instance->getLogMessages().size(), logged);
+    }
+    else
+    {
+        EXPECT_EQ (after, before);
+        EXPECT_GT (instance->getLogMessages().size(), logged) << "the plug-in says why it refused";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (States, OrvaneClapStateLoadTest, ::testing::ValuesIn (stateLoadCases()),
                           [] (const auto& testInfo) { return testInfo.param.name; });
