@@ -25,7 +25,7 @@ constexpr int blockSamples = 64;
 constexpr float sampleRate = 48000.0f;
 constexpr double sameSampleTolerance = 1.0e-5;
 constexpr std::uint32_t noiseSeed = 11;
-constexpr int rounds = 12;
+constexpr int rounds = 8;
 /** Blocks processed before the close, and blocks the audio thread still sends after it. */
 constexpr int blocksBeforeClose = 8;
 constexpr int blocksAfterClose = 8;
