@@ -56,7 +56,9 @@ public:
     static constexpr int jucesInitialBlockSize = 1024;
 
     /** Takes this slot for a new effect whose host calls back through @p hostCallback, or returns
-        false when another effect holds it. The slot is set back to its initial state. Any thread. */
+        false when another effect holds it. The slot is set back to its initial state, apart from
+        the state word and the output count, which a block begun with a closed effect's pointer may
+        still use. Any thread. */
     bool claim (audioMasterCallback hostCallback) noexcept;
 
     /** The effect this slot serves from now on; its calls are passed on after this. */
@@ -70,7 +72,8 @@ public:
         callback answers 0) and may be claimed again. */
     void release() noexcept;
 
-    /** Whether this slot serves @p effect. Any thread; no waiting. */
+    /** Whether this slot serves @p effect. Any thread; no waiting. The answer holds only for a
+        block or a configuration call that has begun: otherwise effClose may end just after. */
     bool holds (const AEffect* effect) const noexcept;
 
     /** The output count of the effect this slot was last opened with (0 before the first), for
