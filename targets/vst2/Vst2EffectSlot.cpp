@@ -16,29 +16,38 @@ static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
 constexpr auto configurationPollInterval = std::chrono::microseconds (50);
 } // namespace
 
-bool Vst2EffectSlot::claim() noexcept
+bool Vst2EffectSlot::claim (audioMasterCallback hostCallback) noexcept
 {
     bool expected = false;
     if (!taken.compare_exchange_strong (expected, true))
         return false;
 
-    // No call reaches a slot before open: the host has not seen the effect yet.
-    state.store (0);
+    // The state word is left alone: a block that a careless host starts with the pointer of an
+    // effect already closed may still hold it, and clears only its own bit when it ends. Such a
+    // block finds no effect here and touches none of the plain fields.
     mains = Mains::neverSwitched;
     announcedBlockSize = jucesInitialBlockSize;
     longestPiece = jucesInitialBlockSize;
     rateRefused = false;
+    host.store (hostCallback);
     return true;
 }
 
 void Vst2EffectSlot::open (AEffect* newEffect) noexcept
 {
+    numOutputs.store (newEffect->numOutputs);
     effect.store (newEffect);
+}
+
+void Vst2EffectSlot::letGoOfEffect() noexcept
+{
+    effect.store (nullptr);
 }
 
 void Vst2EffectSlot::release() noexcept
 {
     effect.store (nullptr);
+    host.store (nullptr);
     taken.store (false);
 }
 
@@ -110,6 +119,19 @@ void Vst2EffectSlot::switchMains (bool on) noexcept
     mains = on ? Mains::on : Mains::off;
     if (on)
         longestPiece = announcedBlockSize;
+}
+
+VstIntPtr Vst2EffectSlot::callHost (AEffect* caller, int opcode, int index, VstIntPtr value, void* ptr,
+                                    float opt) noexcept
+{
+    const auto hostCallback = host.load();
+    if (hostCallback == nullptr)
+        return 0;
+
+    if (opcode == audioMasterGetTime && isInBlockOnThisThread())
+        return pieceTime.getTime (hostCallback, caller, index, value, ptr, opt);
+
+    return hostCallback (caller, opcode, index, value, ptr, opt);
 }
 
 bool Vst2EffectSlot::startBlockRun() noexcept

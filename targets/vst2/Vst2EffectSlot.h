@@ -7,6 +7,8 @@
 #include <pluginterfaces/vst2.x/aeffectx.h>
 #pragma GCC diagnostic pop
 
+#include "targets/vst2/Vst2PieceTime.h"
+
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -15,9 +17,9 @@ namespace orvane::vst2
 {
 
 /**
-    What the entry layer keeps for one open effect: who runs in it now (a block, a configuration
-    call), and the state of the effect as the layer has passed it on to JUCE's wrapper (switched on
-    or off, the block size in force, whether the host's rate was refused).
+    What the entry layer keeps for one effect: the host's callback, who runs in it now (a block, a
+    configuration call), and the state of the effect as the layer has passed it on to JUCE's wrapper
+    (switched on or off, the block size in force, whether the host's rate was refused).
 
     Exclusion: a block and a configuration call (effMainsChanged, effSetBlockSize, effSetSampleRate,
     effSetSpeakerArrangement, effSetProcessPrecision, effClose) never run at the same time, nor do two
@@ -26,8 +28,16 @@ namespace orvane::vst2
     block to end and for another configuration call to end, sleeping 50 microseconds between looks;
     a block lasts at most a few milliseconds, a configuration as long as JUCE's prepareToPlay.
 
+    Lifetime: a slot is claimed before JUCE's client creates the effect (JUCE is given the slot's
+    host callback), opened with the effect, lets go of it inside effClose's configuration call before
+    JUCE's wrapper deletes it, and is released after. Whether the slot holds an effect is only
+    meaningful to a block or a configuration call that has begun: the effect cannot go before it
+    ends. The output count stays after the effect has gone, so that a block can be silenced without
+    reading the effect.
+
     Everything but the atomic fields is plain data: written only inside a configuration call or
-    a block, read only inside one, so the state word's atomic operations order every access.
+    a block of an effect the slot holds, or while claiming (when it holds none), and read only
+    inside one, so the atomic operations on the state word and the effect order every access.
 
     Static storage, constant-initialised, nothing to destroy at the process's exit.
 */
@@ -45,22 +55,34 @@ public:
     /** JUCE's VST 2.4 wrapper starts with this block size until a host sets one. */
     static constexpr int jucesInitialBlockSize = 1024;
 
-    /** Takes this slot for a new effect, or returns false when another effect holds it. The slot is
-        set back to its initial state. Any thread. */
-    bool claim() noexcept;
+    /** Takes this slot for a new effect whose host calls back through @p hostCallback, or returns
+        false when another effect holds it. The slot is set back to its initial state, apart from
+        the state word and the output count, which a block begun with a closed effect's pointer may
+        still use. Any thread. */
+    bool claim (audioMasterCallback hostCallback) noexcept;
 
     /** The effect this slot serves from now on; its calls are passed on after this. */
     void open (AEffect* effect) noexcept;
 
-    /** After effClose: the slot serves no effect any more (calls naming it are refused) and may be
-        claimed again. */
+    /** Inside effClose's configuration call, before JUCE's wrapper deletes the effect: no block or
+        configuration call that begins from now on finds it. */
+    void letGoOfEffect() noexcept;
+
+    /** After effClose: the slot serves no effect any more (calls naming it are refused, the host
+        callback answers 0) and may be claimed again. */
     void release() noexcept;
 
-    /** Whether this slot serves @p effect. Any thread; no waiting. */
+    /** Whether this slot serves @p effect. Any thread; no waiting. The answer holds only for a
+        block or a configuration call that has begun: otherwise effClose may end just after. */
     bool holds (const AEffect* effect) const noexcept;
 
+    /** The output count of the effect this slot was last opened with (0 before the first), for
+        silencing a block without reading the effect. Any thread; no waiting. */
+    int getNumOutputs() const noexcept { return numOutputs.load(); }
+
     /** Audio thread: starts a block unless a configuration call or another block is in progress.
-        Never waits. On true, endBlock must follow. */
+        Never waits. On true, endBlock must follow; whether the slot holds the effect is to be
+        asked after this. */
     bool tryBeginBlock() noexcept;
     void endBlock() noexcept;
 
@@ -96,6 +118,17 @@ public:
         and the wrapper's temporary channels were prepared for. At least 1. Inside a block. */
     int getLongestPiece() const noexcept { return longestPiece; }
 
+    /** The next call into JUCE's wrapper processes from @p samplesBefore samples into the host's
+        block (0 for its first piece). Inside a block. */
+    void startPiece (int samplesBefore) noexcept { pieceTime.startPiece (samplesBefore); }
+
+    /** The host callback JUCE's wrapper was given: passes every call on to the host, except a time
+        query (audioMasterGetTime) made inside a block of this effect on the block's thread, which
+        gets the host's time at the piece's start (Vst2PieceTime). Answers 0 while the slot is not
+        claimed. Any thread, also while JUCE's client creates the effect; does not wait itself. */
+    VstIntPtr callHost (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
+                        float opt) noexcept;
+
     /** Whether the host's last rate was refused; the effect then stays silent until it sets one that
         is accepted. Inside a configuration call. */
     void setRateRefused (bool refused) noexcept { rateRefused = refused; }
@@ -105,7 +138,9 @@ private:
     static constexpr std::uint32_t configuring = 2u;
 
     std::atomic<bool> taken{ false };
+    std::atomic<audioMasterCallback> host{ nullptr };
     std::atomic<AEffect*> effect{ nullptr };
+    std::atomic<int> numOutputs{ 0 };
     std::atomic<std::uint32_t> state{ 0 };
     /** The thread inside a block, and the thread inside a configuration call; none outside them. */
     std::atomic<std::thread::id> blockThread{};
@@ -115,6 +150,7 @@ private:
     int announcedBlockSize = jucesInitialBlockSize;
     int longestPiece = jucesInitialBlockSize;
     bool rateRefused = false;
+    Vst2PieceTime pieceTime;
 };
 
 } // namespace orvane::vst2

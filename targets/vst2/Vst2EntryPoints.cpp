@@ -9,6 +9,11 @@
 // - A null pointer where JUCE writes or reads through the pointer without looking: effCanDo,
 //   effEditGetRect, effGetInputProperties, effGetOutputProperties, effGetChunk, and either pointer
 //   of effGetSpeakerArrangement. These are answered 0, as JUCE answers what it does not know.
+// - A speaker arrangement (effSetSpeakerArrangement, either direction) whose channel count is
+//   negative or more than the effect announces for that direction. JUCE's wrapper makes a channel
+//   set of that many channels for a type it does not know, which near INT_MAX overflows an int and
+//   takes seconds. Answered 0, as JUCE answers an arrangement it refuses; a null one is JUCE's to
+//   take (it leaves that direction as it is).
 // - A sample rate that zarnik::HostLimits refuses (effSetSampleRate): JUCE's wrapper never gets it,
 //   and the effect stays silent until the host sets one that is accepted. VST 2.4 has no answer for
 //   "refused"; running at the last good rate would play the host's audio at a wrong rate, and a
@@ -23,23 +28,39 @@
 //   sample count names no samples: nothing is written. A null input channel (or a null list of
 //   them) is taken as silence, so that the effect still runs; a null output channel is left to
 //   JUCE's wrapper, which processes into a temporary channel and writes nothing there.
+// - The host's time in those pieces. JUCE's wrapper asks the host for its time in every call, and
+//   the host answers with its block's start each time; a piece after the first gets that answer
+//   advanced by the samples before it (Vst2PieceTime), as if the host had sent blocks of the
+//   piece's size. JUCE's wrapper is therefore given a host callback of the effect's slot, which
+//   passes every other call, and a time query from any other thread or outside a block, on to the
+//   host's callback unchanged.
 // - Configuration while a block runs. effMainsChanged, effSetBlockSize, effSetSampleRate,
 //   effSetSpeakerArrangement, effSetProcessPrecision and effClose free or resize what a block uses;
 //   each waits for a running block to end, and a block that meets one in progress comes out silent
 //   (its outputs zeroed) without waiting. Blocks after effMainsChanged 0 come out silent too: JUCE's
 //   wrapper has freed its channel lists then.
+// - A block racing effClose, or naming an effect already closed. The slot lets go of the effect
+//   inside effClose's configuration call, after any running block has ended and before JUCE's
+//   wrapper deletes the effect; a block asks whether its slot holds the effect only after it has
+//   begun, so that the effect cannot go while it runs. A block that does not begin, or finds no
+//   effect, is silenced with the output count the slot kept, without reading the effect. A
+//   configuration call likewise asks again once it holds off blocks and other configuration calls.
+//   Hosts must not do any of this; one that does gets silence. (A closed effect's pointer that the
+//   allocator has handed to a new effect in the same slot names that new effect, which is alive.)
 //
 // Reaching the layer's state from an AEffect: the host hands the AEffect back in every call, and JUCE
 // owns that struct (its object field points at JUCE's wrapper, user belongs to the host). Each
-// effect therefore gets its own set of the three functions, bound at compile time to one slot of a
-// fixed table, so a call finds its slot without a search or a lock. The table holds maxOpenEffects
-// slots; an effect made while all are taken is closed again, and the host gets no effect.
+// effect therefore gets its own set of functions (dispatcher, the two process functions, and the
+// host callback JUCE's wrapper calls), bound at compile time to one slot of a fixed table, so a
+// call finds its slot without a search or a lock. The table holds maxOpenEffects slots; a slot is
+// claimed before JUCE's client creates the effect, and while all are taken the host gets no effect.
 //
 // Threads: hosts may call the dispatcher from any thread, the process functions from the audio
 // thread. JUCE's three functions are each one function for every effect in the process; they are
 // stored atomically when an effect is created, before that effect's pointer leaves this file, and
 // every call reads them without a lock. Cost on the audio thread: one compare-and-swap and one
-// atomic clear per block, and per piece one pass over the channel pointers; no allocation, no wait.
+// atomic clear per block, and per piece one pass over the channel pointers and, when JUCE's wrapper
+// asks for the time, one copy of the host's time; no allocation, no wait.
 
 #include "targets/vst2/Vst2EffectSlot.h"
 
@@ -121,6 +142,16 @@ bool isRefusedCall (int opcode, VstIntPtr value, const void* ptr) noexcept
     }
 }
 
+/** Whether JUCE's wrapper may get this arrangement for a direction with at most @p mostChannels
+    channels. A null one leaves the direction as it is there. JUCE's wrapper builds a channel set of
+    the arrangement's count for a type it does not know, which for a count near INT_MAX overflows an
+    int and runs for seconds; a count the effect cannot take would be refused there anyway. */
+bool isAcceptedArrangement (const VstSpeakerArrangement* arrangement, int mostChannels) noexcept
+{
+    return arrangement == nullptr ||
+           (arrangement->numChannels >= 0 && arrangement->numChannels <= mostChannels);
+}
+
 /** The calls that free, resize or rebuild what a block uses. */
 bool isConfigurationCall (int opcode) noexcept
 {
@@ -151,7 +182,17 @@ VstIntPtr configure (Vst2EffectSlot& slot, AEffect* effect, int opcode, int inde
     if (nested && opcode == effClose)
         return refused;
     if (!nested)
+    {
         slot.beginConfiguration();
+
+        // Asked again now that no block and no other configuration call can run: a close from
+        // another thread may have ended since the dispatcher looked.
+        if (!slot.holds (effect))
+        {
+            slot.endConfiguration();
+            return refused;
+        }
+    }
 
     VstIntPtr result = refused;
     {
@@ -178,10 +219,16 @@ VstIntPtr configure (Vst2EffectSlot& slot, AEffect* effect, int opcode, int inde
             result = juces (effect, opcode, index, value, ptr, opt);
             slot.switchMains (value != 0);
             break;
+        case effSetSpeakerArrangement:
+            if (isAcceptedArrangement (reinterpret_cast<const VstSpeakerArrangement*> (value),
+                                       effect->numInputs) &&
+                isAcceptedArrangement (static_cast<const VstSpeakerArrangement*> (ptr), effect->numOutputs))
+                result = juces (effect, opcode, index, value, ptr, opt);
+            break;
         case effClose:
-            // JUCE's wrapper deletes the effect; no call may name it from here on.
+            // JUCE's wrapper deletes the effect: no block or call that begins from here on finds it.
+            slot.letGoOfEffect();
             result = juces (effect, opcode, index, value, ptr, opt);
-            slot.open (nullptr);
             break;
         default:
             result = juces (effect, opcode, index, value, ptr, opt);
@@ -208,13 +255,14 @@ VstIntPtr dispatch (Vst2EffectSlot& slot, AEffect* effect, int opcode, int index
     return juceDispatcher.load() (effect, opcode, index, value, ptr, opt);
 }
 
+/** Zeroes the host's outputs; the count is the slot's, so that the effect is not read. */
 template <typename Sample>
-void silence (const AEffect& effect, Sample** outputs, int numSamples) noexcept
+void silence (int numOutputs, Sample** outputs, int numSamples) noexcept
 {
     if (outputs == nullptr)
         return;
 
-    for (int channel = 0; channel < effect.numOutputs; ++channel)
+    for (int channel = 0; channel < numOutputs; ++channel)
         if (outputs[channel] != nullptr)
             std::fill_n (outputs[channel], numSamples, Sample{});
 }
@@ -223,12 +271,22 @@ template <typename Sample>
 void processInPieces (Vst2EffectSlot& slot, AEffect* effect, Sample** inputs, Sample** outputs,
                       int numSamples, void (*juces) (AEffect*, Sample**, Sample**, int)) noexcept
 {
-    if (numSamples < 0 || !slot.holds (effect))
+    if (numSamples < 0)
         return;
 
+    // The effect is asked for only once the block has begun: effClose waits for a running block
+    // and lets go of the effect before JUCE's wrapper deletes it, so an effect the slot holds now
+    // lives until endBlock.
     if (!slot.tryBeginBlock())
     {
-        silence (*effect, outputs, numSamples);
+        silence (slot.getNumOutputs(), outputs, numSamples);
+        return;
+    }
+
+    if (!slot.holds (effect))
+    {
+        silence (slot.getNumOutputs(), outputs, numSamples);
+        slot.endBlock();
         return;
     }
 
@@ -237,7 +295,7 @@ void processInPieces (Vst2EffectSlot& slot, AEffect* effect, Sample** inputs, Sa
 
     if (juces == nullptr || numInputs > maxChannels || numOutputs > maxChannels || !slot.startBlockRun())
     {
-        silence (*effect, outputs, numSamples);
+        silence (numOutputs, outputs, numSamples);
     }
     else
     {
@@ -263,6 +321,7 @@ void processInPieces (Vst2EffectSlot& slot, AEffect* effect, Sample** inputs, Sa
                 pieceOutputs[(std::size_t)channel] = output != nullptr ? output + done : nullptr;
             }
 
+            slot.startPiece (done);
             juces (effect, pieceInputs.data(), pieceOutputs.data(), piece);
             done += piece;
         } while (done < numSamples);
@@ -275,6 +334,12 @@ template <std::size_t slotIndex>
 VstIntPtr dispatcherOfSlot (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
     return dispatch (slots[slotIndex], effect, opcode, index, value, ptr, opt);
+}
+
+template <std::size_t slotIndex>
+VstIntPtr hostCallbackOfSlot (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+    return slots[slotIndex].callHost (effect, opcode, index, value, ptr, opt);
 }
 
 template <std::size_t slotIndex>
@@ -295,6 +360,7 @@ struct SlotFunctions
     AEffectDispatcherProc dispatcher;
     ProcessFloat processFloat;
     ProcessDouble processDouble;
+    audioMasterCallback hostCallback;
 };
 
 template <std::size_t... slotIndices>
@@ -302,7 +368,7 @@ constexpr std::array<SlotFunctions, sizeof...(slotIndices)>
 makeSlotFunctions (std::index_sequence<slotIndices...>)
 {
     return { { { &dispatcherOfSlot<slotIndices>, &processFloatOfSlot<slotIndices>,
-                 &processDoubleOfSlot<slotIndices> }... } };
+                 &processDoubleOfSlot<slotIndices>, &hostCallbackOfSlot<slotIndices> }... } };
 }
 
 constexpr auto slotFunctions = makeSlotFunctions (std::make_index_sequence<maxOpenEffects>{});
@@ -315,10 +381,10 @@ bool storeJucesFunction (std::atomic<Function>& stored, Function jucesOwn) noexc
     return stored.compare_exchange_strong (expected, jucesOwn) || expected == jucesOwn;
 }
 
-std::optional<std::size_t> claimSlot() noexcept
+std::optional<std::size_t> claimSlot (audioMasterCallback hostCallback) noexcept
 {
     for (std::size_t index = 0; index < slots.size(); ++index)
-        if (slots[index].claim())
+        if (slots[index].claim (hostCallback))
             return index;
 
     return std::nullopt;
@@ -327,25 +393,32 @@ std::optional<std::size_t> claimSlot() noexcept
 /** The effect that JUCE's client created, guarded; nullptr when there is none. */
 AEffect* createGuardedEffect (audioMasterCallback audioMaster)
 {
-    auto* effect = orvaneJuceVstPluginMain (audioMaster);
-    if (effect == nullptr)
+    // JUCE's wrapper calls the host through the slot's callback from its constructor on.
+    const auto slotIndex = claimSlot (audioMaster);
+    if (!slotIndex.has_value())
         return nullptr;
 
-    // Not so with JUCE's client, whose three functions are static ones. Should an effect ever bring
-    // others, or all slots be taken, its calls could not be passed on: the host gets no effect.
-    const auto slotIndex = claimSlot();
-    if (!slotIndex.has_value() || !storeJucesFunction (juceDispatcher, effect->dispatcher) ||
-        !storeJucesFunction (juceProcessFloat, effect->processReplacing) ||
-        !storeJucesFunction (juceProcessDouble, effect->processDoubleReplacing))
+    auto& slot = slots[*slotIndex];
+    const auto& functions = slotFunctions[*slotIndex];
+    auto* effect = orvaneJuceVstPluginMain (functions.hostCallback);
+    if (effect == nullptr)
     {
-        if (slotIndex.has_value())
-            slots[*slotIndex].release();
-        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        slot.release();
         return nullptr;
     }
 
-    const auto& functions = slotFunctions[*slotIndex];
-    slots[*slotIndex].open (effect);
+    // Not so with JUCE's client, whose three functions are static ones. Should an effect ever bring
+    // others, its calls could not be passed on: the host gets no effect.
+    if (!storeJucesFunction (juceDispatcher, effect->dispatcher) ||
+        !storeJucesFunction (juceProcessFloat, effect->processReplacing) ||
+        !storeJucesFunction (juceProcessDouble, effect->processDoubleReplacing))
+    {
+        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        slot.release();
+        return nullptr;
+    }
+
+    slot.open (effect);
     effect->dispatcher = functions.dispatcher;
     effect->processReplacing = functions.processFloat;
     effect->processDoubleReplacing = functions.processDouble;

@@ -15,10 +15,10 @@ constexpr int vstNameLength = 32;
 constexpr int numChannels = 2;
 } // namespace
 
-RawVst2Effect::RawVst2Effect()
+RawVst2Effect::RawVst2Effect (audioMasterCallback hostCallback)
     : library (pluginFile().getFullPathName().toStdString())
 {
-    effect = library.createEffect();
+    effect = library.createEffect ("VSTPluginMain", hostCallback);
 }
 
 RawVst2Effect::~RawVst2Effect()

@@ -16,8 +16,9 @@ namespace orvane::test::vst2
 class RawVst2Effect
 {
 public:
-    /** Loads the deliverable and creates an effect; see get(). */
-    RawVst2Effect();
+    /** Loads the deliverable and creates an effect that calls back through @p hostCallback (see
+        RawVst2Library::createEffect); see get(). */
+    explicit RawVst2Effect (audioMasterCallback hostCallback = nullptr);
     ~RawVst2Effect();
 
     RawVst2Effect (const RawVst2Effect&) = delete;

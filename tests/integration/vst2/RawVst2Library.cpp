@@ -35,7 +35,7 @@ RawVst2Library::~RawVst2Library()
     unload();
 }
 
-AEffect* RawVst2Library::createEffect (const char* entryPointName)
+AEffect* RawVst2Library::createEffect (const char* entryPointName, audioMasterCallback hostCallbackToUse)
 {
     if (handle == nullptr)
         return nullptr;
@@ -47,7 +47,7 @@ AEffect* RawVst2Library::createEffect (const char* entryPointName)
         return nullptr;
     }
 
-    auto* effect = entry (hostCallback);
+    auto* effect = entry (hostCallbackToUse != nullptr ? hostCallbackToUse : hostCallback);
     if (effect == nullptr)
     {
         error = std::string (entryPointName) + " returned no effect";

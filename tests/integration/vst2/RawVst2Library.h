@@ -14,7 +14,8 @@ namespace orvane::test
     dispatcher, dlclose. No JUCE in between, so a test sees exactly what the deliverable does with
     raw opcodes.
 
-    The host callback answers audioMasterVersion with 2400 and everything else with 0.
+    The host callback answers audioMasterVersion with 2400 and everything else with 0, unless a test
+    brings its own.
 */
 class RawVst2Library
 {
@@ -31,9 +32,10 @@ public:
     bool isLoaded() const noexcept { return handle != nullptr; }
     const std::string& getError() const noexcept { return error; }
 
-    /** Calls the named entry point and sends effOpen; nullptr when the entry point or the plug-in
-        fails. */
-    AEffect* createEffect (const char* entryPointName = "VSTPluginMain");
+    /** Calls the named entry point with @p hostCallback (the one described above when null) and
+        sends effOpen; nullptr when the entry point or the plug-in fails. */
+    AEffect* createEffect (const char* entryPointName = "VSTPluginMain",
+                           audioMasterCallback hostCallback = nullptr);
 
     /** dlclose. Effects created from this library and not closed stay as they are. */
     void unload();

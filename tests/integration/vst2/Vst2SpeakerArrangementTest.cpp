@@ -1,7 +1,7 @@
-// The VST 2.4 speaker-arrangement opcodes against the built deliverable, and JUCE's VST 2.4 host
-// sending them while it prepares an instance. The arrangement blocks handed to the plug-in here are
-// exactly as long as their channel count needs, so in the AddressSanitizer build (ORVANE_SANITIZE)
-// any read or write past a block, on either side, stops the test.
+// The VST 2.4 speaker-arrangement opcodes against the built deliverable (also with channel counts
+// the effect cannot take), and JUCE's VST 2.4 host sending them while it prepares an instance. The
+// arrangement blocks handed to the plug-in here are exactly as long as their channel count needs, so in the
+// AddressSanitizer build (ORVANE_SANITIZE) any read or write past a block, on either side, stops the test.
 
 #include "tests/integration/vst2/RawVst2Library.h"
 #include "tests/integration/vst2/Vst2Abi.h"
@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace orvane::test::vst2
@@ -170,5 +174,92 @@ TEST (Vst2SpeakerArrangement, JucesHostSendsThemWhilePreparingAndChangingLayouts
     instance->processBlock (buffer, midi);
     instance->releaseResources();
 }
+
+namespace
+{
+constexpr int arrangementUserDefined = -2;
+/** A type that no VST 2.4 arrangement has. */
+constexpr int arrangementUnknown = 1000;
+
+/** One direction of an effSetSpeakerArrangement call; null when there is no type. */
+struct Direction
+{
+    std::optional<int> type;
+    int numChannels = 0;
+};
+
+const Direction stereoDirection{ arrangementStereo, 2 };
+const Direction noDirection{};
+
+struct RefusedCountCase
+{
+    const char* name;
+    Direction in;
+    Direction out;
+};
+
+void PrintTo (const RefusedCountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const RefusedCountCase refusedCountCases[] = {
+    { "UserDefinedInputOfLargestInt", { arrangementUserDefined, INT_MAX }, stereoDirection },
+    { "UnknownInputOfLargestInt", { arrangementUnknown, INT_MAX }, stereoDirection },
+    { "UserDefinedOutputOfLargestInt", stereoDirection, { arrangementUserDefined, INT_MAX } },
+    { "UnknownOutputOfLargestIntNoInput", noDirection, { arrangementUnknown, INT_MAX } },
+    { "UserDefinedInputOfMinusOne", { arrangementUserDefined, -1 }, stereoDirection },
+    { "UnknownOutputOfSmallestInt", stereoDirection, { arrangementUnknown, INT_MIN } },
+    { "UserDefinedInputOfThree", { arrangementUserDefined, 3 }, stereoDirection },
+};
+
+class Vst2RefusedChannelCountTest : public ::testing::TestWithParam<RefusedCountCase>
+{
+};
+
+/** An arrangement block as long as the struct, claiming @p direction's count. */
+std::unique_ptr<VstSpeakerArrangement> makeClaimedArrangement (const Direction& direction)
+{
+    if (!direction.type.has_value())
+        return nullptr;
+
+    auto arrangement = std::make_unique<VstSpeakerArrangement>();
+    arrangement->type = *direction.type;
+    arrangement->numChannels = direction.numChannels;
+    return arrangement;
+}
+} // namespace
+
+// JUCE's wrapper builds a channel set of an arrangement's count for a type it does not know; the
+// deliverable refuses a count the effect cannot take before that, as JUCE refuses what it does not
+// accept (0), and the layout stays as it was.
+TEST_P (Vst2RefusedChannelCountTest, IsRefusedAndTheLayoutStays)
+{
+    const auto& c = GetParam();
+
+    RawVst2Library library (pluginFile().getFullPathName().toStdString());
+    ASSERT_TRUE (library.isLoaded()) << library.getError();
+    auto* effect = library.createEffect();
+    ASSERT_NE (effect, nullptr) << library.getError();
+
+    const auto in = makeClaimedArrangement (c.in);
+    const auto out = makeClaimedArrangement (c.out);
+    EXPECT_EQ (RawVst2Library::dispatch (effect, effSetSpeakerArrangement, 0,
+                                         reinterpret_cast<std::intptr_t> (in.get()), out.get()),
+               0);
+
+    std::intptr_t result = 0;
+    const auto now = getArrangements (effect, result);
+    ASSERT_EQ (result, 1);
+    EXPECT_EQ (now.in->type, arrangementStereo);
+    EXPECT_EQ (now.in->numChannels, 2);
+    EXPECT_EQ (now.out->type, arrangementStereo);
+    EXPECT_EQ (now.out->numChannels, 2);
+
+    RawVst2Library::closeEffect (effect);
+}
+
+INSTANTIATE_TEST_SUITE_P (Counts, Vst2RefusedChannelCountTest, ::testing::ValuesIn (refusedCountCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace orvane::test::vst2
