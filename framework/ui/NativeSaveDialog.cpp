@@ -19,12 +19,17 @@ constexpr const char* zenityName = "zenity";
 constexpr const char* kdialogName = "kdialog";
 constexpr int endChildTimeoutMs = 1000;
 
-/** Whether an executable file of that name lies in one of the folders of PATH. */
-bool isOnPath (const char* name)
+/** The full path of the first executable file of that name in a folder of PATH, or empty.
+
+    Only absolute entries count. An empty entry means the working folder, and a relative one (".",
+    "bin") a folder under it: the host's working folder is nobody's choice of program. A path that
+    is not strictly UTF-8 is passed over too, as it would not reach the child unchanged through
+    juce::String. */
+std::string findOnPath (const char* name)
 {
     const char* path = std::getenv ("PATH");
     if (path == nullptr)
-        return false;
+        return {};
 
     const std::string folders (path);
     size_t start = 0;
@@ -34,20 +39,19 @@ bool isOnPath (const char* name)
         if (end == std::string::npos)
             end = folders.size();
 
-        // An empty entry would mean the working folder, which is nobody's choice of program.
-        if (end > start)
+        if (end > start && folders[start] == '/')
         {
             const auto candidate = folders.substr (start, end - start) + "/" + name;
             struct stat info
             {
             };
             if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) &&
-                ::access (candidate.c_str(), X_OK) == 0)
-                return true;
+                ::access (candidate.c_str(), X_OK) == 0 && isStrictUtf8 (candidate.data(), candidate.size()))
+                return candidate;
         }
         start = end + 1;
     }
-    return false;
+    return {};
 }
 
 bool isKdeSession()
@@ -60,8 +64,8 @@ bool isKdeSession()
 
 NativeSaveDialog::Program NativeSaveDialog::findProgram()
 {
-    const bool hasZenity = isOnPath (zenityName);
-    if (isOnPath (kdialogName) && (isKdeSession() || !hasZenity))
+    const bool hasZenity = !findOnPath (zenityName).empty();
+    if (!findOnPath (kdialogName).empty() && (isKdeSession() || !hasZenity))
         return Program::kdialog;
     return hasZenity ? Program::zenity : Program::none;
 }
@@ -73,8 +77,18 @@ NativeSaveDialog::NativeSaveDialog (Program program, const juce::String& title, 
                                  ? juce::File::addTrailingSeparator (initialFile.getFullPathName())
                                  : initialFile.getFullPathName();
 
+    if (program == Program::none)
+        return;
+
+    // The program is started by its full path, so nothing else of that name can run in its place.
+    const auto programFile = findOnPath (program == Program::zenity ? zenityName : kdialogName);
+    if (programFile.empty())
+        return;
+    const auto programPath =
+        juce::String::fromUTF8 (programFile.data(), static_cast<int> (programFile.size()));
+
     if (program == Program::zenity)
-        arguments = { zenityName,
+        arguments = { programPath,
                       "--file-selection",
                       "--save",
                       "--confirm-overwrite",
@@ -82,7 +96,7 @@ NativeSaveDialog::NativeSaveDialog (Program program, const juce::String& title, 
                       "--file-filter=" + filePattern,
                       "--filename=" + initialPath };
     else if (program == Program::kdialog)
-        arguments = { kdialogName, "--title=" + title, "--getsavefilename", initialPath,
+        arguments = { programPath, "--title=" + title, "--getsavefilename", initialPath,
                       "(" + filePattern + ")" };
 }
 
@@ -98,6 +112,9 @@ NativeSaveDialog::~NativeSaveDialog()
 
 bool NativeSaveDialog::launch (Callback whenFinished)
 {
+    // juce::ChildProcess starts arguments[0] with execvp, which runs a name holding a slash as that
+    // very file, without searching PATH.
+    jassert (arguments.isEmpty() || juce::File::isAbsolutePath (arguments[0]));
     if (arguments.isEmpty() || isTimerRunning() || !process.start (arguments, juce::ChildProcess::wantStdOut))
         return false;
 

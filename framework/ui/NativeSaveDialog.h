@@ -44,14 +44,16 @@ public:
     /** Most bytes of output taken as a path; a longer answer is refused. */
     static constexpr size_t longestAnswerBytes = 16384;
 
-    /** The program to use, looked up on PATH now (executable files only; empty entries of PATH
-        are skipped). kdialog when KDE_FULL_SESSION is "true" (any letter case) or zenity is
+    /** The program to use, looked up on PATH now (executable files only, in absolute folders only:
+        empty and relative entries of PATH, which name the working folder or folders under it, are
+        skipped). kdialog when KDE_FULL_SESSION is "true" (any letter case) or zenity is
         missing, zenity otherwise, none without either. */
     static Program findProgram();
 
     /** Prepares a save dialog with the given title, proposing initialFile (a folder opens that
         folder with no name), and offering the files that match filePattern (such as "*.zvp").
-        Program::none prepares nothing: launch then fails. */
+        The program is looked up on PATH now, as findProgram looks, and is later started by that
+        full path. Program::none, or a program not found, prepares nothing: launch then fails. */
     NativeSaveDialog (Program program, const juce::String& title, const juce::File& initialFile,
                       const juce::String& filePattern);
 
@@ -70,7 +72,7 @@ public:
     /** True from a successful launch until the callback has been called. */
     bool isOpen() const noexcept { return isTimerRunning(); }
 
-    /** The command line it runs, program name first. */
+    /** The command line it runs, the program's full path first; empty when nothing was prepared. */
     const juce::StringArray& getArguments() const noexcept { return arguments; }
 
     /** Reads a program's answer (the chosen path, followed by a line end): sets chosen and

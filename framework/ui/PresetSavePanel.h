@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/ui/ZarnikTextEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -95,7 +97,7 @@ private:
     juce::File folder;
     juce::File fileToReplace;
     juce::Label titleLabel, folderLabel, messageLabel;
-    juce::TextEditor nameEditor;
+    ZarnikTextEditor nameEditor;
     juce::TextButton saveButton{ saveText }, cancelButton{ cancelText };
     juce::ComponentAnimator animator;
 

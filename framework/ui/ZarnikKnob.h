@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/ui/ZarnikEditableLabel.h"
+#include "framework/ui/ZarnikTextEditor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -180,7 +183,7 @@ private:
     int labelEditorWidth = 70;
     juce::PopupMenu contextMenu;
     juce::String parameterName;
-    juce::Label valueLabel;
+    ZarnikEditableLabel valueLabel;
     juce::Font labelFont{ "ZarnikKnob", 14.0f, juce::Font::plain };
     juce::AudioProcessorParameter* parameter = nullptr;
     std::unique_ptr<PopupDisplayComponent> popupDisplay;
@@ -274,7 +277,7 @@ public:
     void textEditorFocusLost (juce::TextEditor&) override;
 
     ZarnikKnob& owner;
-    juce::TextEditor editor;
+    ZarnikTextEditor editor;
     float targetAlpha;
     juce::ComponentAnimator animator;
 

@@ -1,7 +1,7 @@
 #include "framework/ui/ZarnikLabel.h"
 
 ZarnikLabel::ZarnikLabel (const juce::String& name, const juce::String& labelText)
-    : juce::Label (name, labelText)
+    : zarnik::ZarnikEditableLabel (name, labelText)
 {
 }
 

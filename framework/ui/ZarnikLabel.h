@@ -1,12 +1,15 @@
 #pragma once
 
+#include "framework/ui/ZarnikEditableLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 /** A caption that can carry a click action: with onClick set, a press calls it and the pointer
-    becomes a pointing hand over the label. Without it, it behaves as a plain juce::Label. */
-class ZarnikLabel : public juce::Label
+    becomes a pointing hand over the label. Without it, it behaves as a plain juce::Label, except that
+    an editor, if it is made editable, is the strict field of zarnik::ZarnikEditableLabel. */
+class ZarnikLabel : public zarnik::ZarnikEditableLabel
 {
 public:
     ZarnikLabel (const juce::String& name, const juce::String& labelText);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,94 @@ TEST_F (NativeSaveDialogTest, OnlyAStrictlyUtf8FullPathIsTakenFromTheAnswer)
         EXPECT_EQ (std::string (chosen.getFullPathName().toRawUTF8()), c.chosen);
     }
 }
+
+/** A PATH in which "{absolute}" stands for the folder of the real stand-in; the working folder and
+    its folder "bin" hold stand-ins that must never run. */
+struct PathCase
+{
+    const char* name;
+    const char* path;
+    Program expected;
+};
+
+void PrintTo (const PathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr PathCase pathCases[] = {
+    { "EmptyEntryFirst", ":{absolute}", Program::zenity },
+    { "DotFirst", ".:{absolute}", Program::zenity },
+    { "RelativeFolderFirst", "bin:{absolute}", Program::zenity },
+    { "DotSlashFolderFirst", "./bin:{absolute}", Program::zenity },
+    { "EmptyAndRelativeEntriesFirst", "::bin:.:{absolute}", Program::zenity },
+    { "EmptyEntryLast", "{absolute}:", Program::zenity },
+    { "OnlyAnEmptyEntry", ":", Program::none },
+    { "OnlyRelativeEntries", "bin:.:./bin", Program::none },
+};
+
+class NativeSaveDialogPathTest : public NativeSaveDialogTest, public ::testing::WithParamInterface<PathCase>
+{
+protected:
+    void SetUp() override
+    {
+        NativeSaveDialogTest::SetUp();
+        working = orvane::test::makeTemporaryFolder ("orvane-working");
+        ASSERT_FALSE (working.empty());
+        std::filesystem::create_directory (working + "/bin");
+        previousWorking = std::filesystem::current_path();
+        std::filesystem::current_path (working);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path (previousWorking);
+        std::error_code error;
+        std::filesystem::remove_all (working, error);
+        NativeSaveDialogTest::TearDown();
+    }
+
+    std::string working;
+    std::filesystem::path previousWorking;
+};
+
+TEST_P (NativeSaveDialogPathTest, OnlyAProgramInAnAbsoluteFolderOfPathRuns)
+{
+    const auto& c = GetParam();
+    addProgram ("zenity", programs + "/Bell.zvp\n");
+    ASSERT_TRUE (orvane::test::writeFakeProgram (working, "zenity", working + "/Working.zvp\n", 0));
+    ASSERT_TRUE (orvane::test::writeFakeProgram (working + "/bin", "zenity", working + "/Relative.zvp\n", 0));
+
+    const auto pathText = juce::String (c.path).replace ("{absolute}", juce::String (programs)).toStdString();
+    orvane::test::ScopedPath scopedPath (pathText);
+
+    EXPECT_EQ (zarnik::NativeSaveDialog::findProgram(), c.expected);
+
+    zarnik::NativeSaveDialog dialog (Program::zenity, "Save Preset", juce::File (programs), "*.zvp");
+    if (c.expected == Program::zenity)
+    {
+        EXPECT_EQ (dialog.getArguments()[0], juce::String (programs + "/zenity"));
+        const auto [pathCheck, chosen] = runToEnd (dialog);
+        EXPECT_TRUE (pathCheck.wasOk()) << pathCheck.getErrorMessage();
+        EXPECT_EQ (std::string (chosen.getFullPathName().toRawUTF8()), programs + "/Bell.zvp");
+    }
+    else
+    {
+        EXPECT_TRUE (dialog.getArguments().isEmpty());
+        EXPECT_FALSE (
+            dialog.launch ([] (const juce::Result&, const juce::File&) { FAIL() << "never called"; }));
+    }
+
+    // A stand-in that ran wrote down its arguments.
+    EXPECT_FALSE (std::filesystem::exists (working + "/zenity.arguments"))
+        << "the working folder's program ran";
+    EXPECT_FALSE (std::filesystem::exists (working + "/bin/zenity.arguments"))
+        << "the relative folder's program ran";
+}
+
+INSTANTIATE_TEST_SUITE_P (PathForms, NativeSaveDialogPathTest, ::testing::ValuesIn (pathCases),
+                          [] (const ::testing::TestParamInfo<PathCase>& caseInfo)
+                          { return caseInfo.param.name; });
 
 TEST_F (NativeSaveDialogTest, ADialogDestroyedWhileOpenEndsItsProgramWithoutCallingBack)
 {
