@@ -63,6 +63,15 @@ public:
         Throws std::bad_alloc when the memory cannot be had. Not for the audio thread. */
     void resize (std::size_t count)
     {
+        resizeForOverwrite (count);
+        clear();
+    }
+
+    /** As resize(), but the samples are left unspecified: for an owner that writes every sample
+        before it reads one, and may then spread the writing (and the first touch of new pages) over
+        steps of its own. Not for the audio thread. */
+    void resizeForOverwrite (std::size_t count)
+    {
         if (count != size)
         {
             if (mapped && count > 0 && count <= capacity)
@@ -82,8 +91,6 @@ public:
                 allocate (count);
             }
         }
-
-        clear();
     }
 
     /** Makes room for count samples without changing the size or the samples held, so that later

@@ -60,6 +60,9 @@ constexpr float smallestTrim = 0.00001f;
 constexpr int shortestWidenedSection = 64;
 /** Samples between two looks at the cancel flag in the long loops of a rebuild. */
 constexpr int samplesPerCheck = 1 << 16;
+/** Slice of a wait for the building flag on a thread other than the engine's: a stop is noticed
+    within one. */
+constexpr int stopPollMs = 10;
 /** Pause between two looks at the audio thread's epoch while waiting for it to leave process(). */
 constexpr auto audioPollInterval = std::chrono::microseconds (200);
 
@@ -166,22 +169,29 @@ void ConvolverEngine::startReshapeJob() noexcept
 
 void ConvolverEngine::runReshapeJob()
 {
-    reshape (JobCaller::engineThread);
+    reshape (JobCaller::engineThread, {});
     jobRunning.store (false);
 }
 
-bool ConvolverEngine::shouldGiveUp (JobCaller caller) const noexcept
+bool ConvolverEngine::shouldGiveUp (JobCaller caller, const StopQuery& stop) const
 {
-    return caller == JobCaller::engineThread && (cancelRequested.load() || engineThread->threadShouldExit());
+    if (caller == JobCaller::engineThread)
+        return cancelRequested.load() || engineThread->threadShouldExit();
+    return isStopRequested (stop);
 }
 
-bool ConvolverEngine::acquireBuilding (JobCaller caller, BusyWait wait)
+bool ConvolverEngine::acquireBuilding (JobCaller caller, const StopQuery& stop, BusyWait wait)
 {
     const bool onEngineThread = juce::Thread::getCurrentThread() == engineThread.get();
+    const auto stopWaiting = [&]
+    {
+        return shouldGiveUp (caller, stop) ||
+               (wait == BusyWait::untilFree && juce::Thread::currentThreadShouldExit());
+    };
 
     for (int attempt = 0;; ++attempt)
     {
-        if (shouldGiveUp (caller))
+        if (shouldGiveUp (caller, stop))
             return false;
 
         bool expected = false;
@@ -191,11 +201,13 @@ bool ConvolverEngine::acquireBuilding (JobCaller caller, BusyWait wait)
         if (wait == BusyWait::limited ? attempt == busyPollTries : juce::Thread::currentThreadShouldExit())
             return false;
 
-        // The engine thread pauses so that a stop or a cancel wakes it at once.
+        // The engine thread pauses so that a stop or a cancel wakes it at once; another thread
+        // pauses in slices, so that a stop ends its wait within one.
         if (onEngineThread)
             engineThread->waitForWake (busyPollMs);
         else
-            juce::Thread::sleep (busyPollMs);
+            for (int waitedMs = 0; waitedMs < busyPollMs && !stopWaiting(); waitedMs += stopPollMs)
+                juce::Thread::sleep (stopPollMs);
     }
 }
 
@@ -236,7 +248,26 @@ void ConvolverEngine::reserveStorage()
     currentPair->right.reserve (headSize.load(), tailSize.load(), shapedLongest);
 }
 
-void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
+void ConvolverEngine::dropResponse()
+{
+    livePair.store (nullptr);
+    waitUntilAudioHasLeft();
+    currentPair.reset();
+    keptShape.setSize (2, 1);
+    keptShape.clear();
+    sectionStorage.release();
+    stretchStorage.release();
+    loaded.reset();
+}
+
+bool ConvolverEngine::abandonLoad()
+{
+    dropResponse();
+    releaseBuilding();
+    return false;
+}
+
+bool ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response, const StopQuery& stop)
 {
     // The pair is initialised again in place, keeping its storage and threads: the audio thread
     // must have left it first, since a reset request would otherwise reach it during the init.
@@ -258,8 +289,10 @@ void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
     const auto phaseOf = [&] (unsigned channel)
     { return head * (int)((staggerStride * slot + channel) % phases); };
 
-    (void)currentPair->left.init (head, tail, left, length, phaseOf (0));
-    (void)currentPair->right.init (head, tail, right, length, phaseOf (1));
+    // Stopped, the pair is left empty and out of the audio path.
+    if (!currentPair->left.init (head, tail, left, length, phaseOf (0), stop) ||
+        !currentPair->right.init (head, tail, right, length, phaseOf (1), stop))
+        return false;
     livePair.store (currentPair.get());
 
     if (keepShaped.load())
@@ -270,6 +303,7 @@ void ConvolverEngine::rebuildPair (const juce::AudioBuffer<float>& response)
     // The reshaping work is done: its pages go back to the system until the next rebuild.
     sectionStorage.discard();
     stretchStorage.discard();
+    return true;
 }
 
 //==============================================================================
@@ -279,12 +313,14 @@ bool ConvolverEngine::loadImpulseResponse (const void* data, std::size_t sizeByt
                                            float trimStart, float trimEnd, float fadeInLength,
                                            float fadeInCurve, float fadeOutStart, float fadeOutCurve,
                                            bool invertPolarity, bool irFilterOn, int irFilterMode,
-                                           float irFilterCutoff, float irFilterQ)
+                                           float irFilterCutoff, float irFilterQ, const StopQuery& shouldStop)
 {
-    if (!acquireBuilding (JobCaller::preparation))
+    if (!acquireBuilding (JobCaller::preparation, shouldStop))
         return false;
 
     withdrawFromAudio();
+    if (isStopRequested (shouldStop))
+        return abandonLoad();
 
     // Every engine that loads these bytes with this level shares one loaded response.
     const auto key = SharedResponses::makeKey (data, sizeBytes, normaliseGain, fadeInSamples);
@@ -313,13 +349,16 @@ bool ConvolverEngine::loadImpulseResponse (const void* data, std::size_t sizeByt
         response = SharedResponses::publish (key, std::move (decoded));
     }
 
+    if (isStopRequested (shouldStop))
+        return abandonLoad();
+
     const auto settings = makeLoadSettings (reverse, invertPolarity, irFilterOn, irFilterMode, gain, stretch,
                                             trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
                                             fadeOutCurve, irFilterCutoff, irFilterQ);
 
     const int channels = response->getSamples().getNumChannels();
     return prepareWhileBuilding (std::move (response), channels, applySettings, sampleRate, blockSize,
-                                 settings);
+                                 settings, shouldStop);
 }
 
 bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& decoded, double fileSampleRate,
@@ -328,12 +367,15 @@ bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& de
                                               float gain, float stretch, float trimStart, float trimEnd,
                                               float fadeInLength, float fadeInCurve, float fadeOutStart,
                                               float fadeOutCurve, bool invertPolarity, bool irFilterOn,
-                                              int irFilterMode, float irFilterCutoff, float irFilterQ)
+                                              int irFilterMode, float irFilterCutoff, float irFilterQ,
+                                              const StopQuery& shouldStop)
 {
-    if (!acquireBuilding (JobCaller::preparation))
+    if (!acquireBuilding (JobCaller::preparation, shouldStop))
         return false;
 
     withdrawFromAudio();
+    if (isStopRequested (shouldStop))
+        return abandonLoad();
 
     const auto settings = makeLoadSettings (reverse, invertPolarity, irFilterOn, irFilterMode, gain, stretch,
                                             trimStart, trimEnd, fadeInLength, fadeInCurve, fadeOutStart,
@@ -348,12 +390,12 @@ bool ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& de
     applyLevelAndFadeIn (samples, channels, normaliseGain, fadeInSamples);
 
     return prepareWhileBuilding (std::move (response), channels, applySettings, sampleRate, blockSize,
-                                 settings);
+                                 settings, shouldStop);
 }
 
 bool ConvolverEngine::prepareWhileBuilding (std::shared_ptr<const LoadedResponse> response, int channels,
                                             bool applySettings, double sampleRate, double blockSize,
-                                            const Settings& settings)
+                                            const Settings& settings, const StopQuery& stop)
 {
     // A rebuild still waiting for the building flag would work on the old response and settings.
     if (jobRunning.load())
@@ -391,7 +433,7 @@ bool ConvolverEngine::prepareWhileBuilding (std::shared_ptr<const LoadedResponse
         // had waiting would only silence the path to build the same response again.
         countdown.store (noCountdown);
         storeSettings (settings);
-        return reshape (JobCaller::preparation);
+        return reshape (JobCaller::preparation, stop);
     }
 
     const auto& samples = loaded->getSamples();
@@ -399,8 +441,10 @@ bool ConvolverEngine::prepareWhileBuilding (std::shared_ptr<const LoadedResponse
     for (int c = 0; c < copy.getNumChannels(); ++c)
         copy.copyFrom (c, 0, samples, c, 0, samples.getNumSamples());
     juce::AudioBuffer<float> shaped;
-    resampleToHost (copy, stretchStorage, shaped, fileRate.load(), sampleRate, JobCaller::preparation);
-    rebuildPair (shaped);
+    if (!resampleToHost (copy, stretchStorage, shaped, fileRate.load(), sampleRate, JobCaller::preparation,
+                         stop) ||
+        !rebuildPair (shaped, stop))
+        return abandonLoad();
 
     ready.store (true);
     prepared.store (true);
@@ -412,7 +456,7 @@ bool ConvolverEngine::prepareWhileBuilding (std::shared_ptr<const LoadedResponse
 //==============================================================================
 bool ConvolverEngine::resampleToHost (juce::AudioBuffer<float>& source, MappedChannels& spare,
                                       juce::AudioBuffer<float>& destination, double fromRate, double toRate,
-                                      JobCaller caller)
+                                      JobCaller caller, const StopQuery& stop)
 {
     const int channels = source.getNumChannels();
     const int length = source.getNumSamples();
@@ -426,8 +470,8 @@ bool ConvolverEngine::resampleToHost (juce::AudioBuffer<float>& source, MappedCh
 
     const double ratio = fromRate / toRate;
     const auto outputLength = (int)std::ceil ((double)length / ratio);
+    // Cleared chunk by chunk below, like the rest of the work, so that a stop comes between chunks.
     destination = spare.view (channels, outputLength);
-    destination.clear();
 
     static const float silence = 0.0f;
     for (int c = 0; c < juce::jmin (2, channels); ++c)
@@ -440,10 +484,11 @@ bool ConvolverEngine::resampleToHost (juce::AudioBuffer<float>& source, MappedCh
 
         for (int produced = 0; produced < outputLength; produced += samplesPerCheck)
         {
-            if (shouldGiveUp (caller))
+            if (shouldGiveUp (caller, stop))
                 return false;
 
             const int count = juce::jmin (samplesPerCheck, outputLength - produced);
+            juce::FloatVectorOperations::clear (output + produced, count);
             // With nothing left to read the interpolator is fed silence from a valid address.
             const float* from = available > 0 ? input : &silence;
             const int used =
@@ -461,7 +506,7 @@ bool ConvolverEngine::resampleToHost (juce::AudioBuffer<float>& source, MappedCh
 }
 
 //==============================================================================
-bool ConvolverEngine::reshape (JobCaller caller)
+bool ConvolverEngine::reshape (JobCaller caller, const StopQuery& stop)
 {
     // The filters' decays would otherwise end in denormal numbers, slow to compute with.
     const juce::ScopedNoDenormals noDenormals;
@@ -471,6 +516,8 @@ bool ConvolverEngine::reshape (JobCaller caller)
     const auto giveUp = [&]
     {
         ready.store (true);
+        if (heldByCaller && isStopRequested (stop))
+            return abandonLoad();
         if (holding)
         {
             sectionStorage.discard();
@@ -480,12 +527,12 @@ bool ConvolverEngine::reshape (JobCaller caller)
         return false;
     };
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
     if (!heldByCaller)
     {
-        if (!acquireBuilding (caller))
+        if (!acquireBuilding (caller, stop))
             return giveUp();
         holding = true;
         rebuildHoldsEngine();
@@ -503,7 +550,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
     if (s.trimEnd < 0.0f)
         s.trimEnd = 1.0f;
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
     if (loaded == nullptr)
@@ -544,7 +591,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
     for (int c = 0; c < channels; ++c)
         section.copyFrom (c, 0, loadedSamples, c, first, copied);
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
     // Pre-filter: a low-pass over the first samples of the section.
@@ -576,8 +623,8 @@ bool ConvolverEngine::reshape (JobCaller caller)
                                  : 1.0f + longestStretchFactor * (neutralStretch - stretch);
         const double speed = 1.0 / (double)factor;
         const int stretchedLength = juce::jmax (1, (int)std::ceil ((double)count / speed));
+        // Cleared chunk by chunk below, so that a stop comes between chunks.
         stretched = stretchStorage.view (channels, stretchedLength);
-        stretched.clear();
         spare = &sectionStorage;
 
         for (int c = 0; c < juce::jmin (2, channels); ++c)
@@ -591,10 +638,11 @@ bool ConvolverEngine::reshape (JobCaller caller)
 
             for (int produced = 0; produced < stretchedLength; produced += samplesPerCheck)
             {
-                if (shouldGiveUp (caller))
+                if (shouldGiveUp (caller, stop))
                     return giveUp();
 
                 const int chunk = juce::jmin (samplesPerCheck, stretchedLength - produced);
+                juce::FloatVectorOperations::clear (output + produced, chunk);
                 const float* from = available > 0 ? input : &silence;
                 const int used = interpolator.process (speed, from, output + produced, chunk,
                                                        juce::jmax (1, available), 0);
@@ -615,7 +663,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
         stretched = sectionStorage.view (channels, count);
     }
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
     if (s.reverse)
@@ -623,11 +671,11 @@ bool ConvolverEngine::reshape (JobCaller caller)
 
     fades.apply (stretched, stretched.getNumSamples());
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
     juce::AudioBuffer<float> shaped;
-    if (!resampleToHost (stretched, *spare, shaped, fileRate.load(), hostRate.load(), caller))
+    if (!resampleToHost (stretched, *spare, shaped, fileRate.load(), hostRate.load(), caller, stop))
         return giveUp();
 
     if (s.gain != 1.0f)
@@ -635,7 +683,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
     if (s.invertPolarity)
         shaped.applyGain (-1.0f);
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
     if (s.irFilterOn)
@@ -667,7 +715,7 @@ bool ConvolverEngine::reshape (JobCaller caller)
         const int filteredChannels = juce::jmin (2, shaped.getNumChannels());
         for (int i = 0; i < shapedLength; ++i)
         {
-            if (i % samplesPerCheck == 0 && shouldGiveUp (caller))
+            if (i % samplesPerCheck == 0 && shouldGiveUp (caller, stop))
                 return giveUp();
 
             for (int c = 0; c < filteredChannels; ++c)
@@ -680,10 +728,14 @@ bool ConvolverEngine::reshape (JobCaller caller)
         }
     }
 
-    if (shouldGiveUp (caller))
+    if (shouldGiveUp (caller, stop))
         return giveUp();
 
-    rebuildPair (shaped);
+    // A rebuild that a newer change cancels still completes its pair, which the next rebuild then
+    // replaces: stopped, the path would stay silent until that one. Only an exit stops it here.
+    const StopQuery engineExit = [this] { return engineThread->threadShouldExit(); };
+    if (!rebuildPair (shaped, caller == JobCaller::engineThread ? engineExit : stop))
+        return giveUp();
 
     ready.store (true);
     prepared.store (true);
@@ -836,7 +888,7 @@ void ConvolverEngine::unload()
 
     // However long a build holds the engine, what it holds goes once that build has ended: giving up
     // after a load's wait would leave it in memory for good.
-    if (!acquireBuilding (JobCaller::preparation, BusyWait::untilFree))
+    if (!acquireBuilding (JobCaller::preparation, {}, BusyWait::untilFree))
         return;
 
     // An engine taken out of the audio path by deactivate() may still hold its response.
@@ -853,15 +905,7 @@ void ConvolverEngine::unload()
         engineThread->wake();
     }
 
-    livePair.store (nullptr);
-    waitUntilAudioHasLeft();
-    currentPair.reset();
-    keptShape.setSize (2, 1);
-    keptShape.clear();
-    sectionStorage.release();
-    stretchStorage.release();
-    loaded.reset();
-
+    dropResponse();
     releaseBuilding();
     sendChangeMessage();
 }

@@ -7,6 +7,7 @@
 #include "framework/dsp/MappedChannels.h"
 #include "framework/dsp/SharedResponses.h"
 #include "framework/dsp/StateVariableFilter.h"
+#include "framework/dsp/StopQuery.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -66,6 +67,12 @@ namespace zarnik
       building flag, polling 110 ms at a time, at most 15 times, and does nothing when it stays taken.
       An unload polls the same way but without a limit: what the engine holds goes once the build
       that holds it has ended.
+    - A load may be given a stop query (zarnik::StopQuery), which the owner of the loading thread
+      answers, typically with that thread's exit request. The load asks it while it waits for the
+      building flag (every 10 ms), between its steps, and every 65536 samples inside its long loops
+      (stretching, resampling, the convolvers' transforms), so a stop ends it within a few tens of
+      milliseconds. A load stopped once it has taken the engine leaves the engine unloaded, as by
+      unload(): out of the audio path, holding no convolvers and no response, not building.
     - A load first takes the engine out of the audio path and waits until the audio thread has
       confirmed that it left process(); only then are the convolvers, buffers and fades touched.
       A rebuild publishes its new pair and frees the old one only after the same confirmation, so the
@@ -144,14 +151,16 @@ public:
     /** Decodes an audio file in memory (read in place for the duration of the call) and prepares it
         for the host: see prepareImpulseResponse(). sampleRate and blockSize are the host's;
         normaliseGain > 0 is applied as gain, otherwise the response is normalised. Runs on the
-        caller's thread (not the audio thread); blocks until done. Returns false when no registered
-        format can read the data or another build kept the engine busy; the engine then stays as it
-        was, or unprepared if decoding failed. */
+        caller's thread (not the audio thread); blocks until done, or until shouldStop answers true
+        (see the class comment). Returns false when no registered format can read the data, another
+        build kept the engine busy or shouldStop stopped the load; the engine then stays as it was,
+        or unprepared if decoding failed, or unloaded if the load was stopped after taking it. */
     bool loadImpulseResponse (const void* data, std::size_t sizeBytes, int fadeInSamples, bool applySettings,
                               bool reverse, double sampleRate, double blockSize, float normaliseGain,
                               float gain, float stretch, float trimStart, float trimEnd, float fadeInLength,
                               float fadeInCurve, float fadeOutStart, float fadeOutCurve, bool invertPolarity,
-                              bool irFilterOn, int irFilterMode, float irFilterCutoff, float irFilterQ);
+                              bool irFilterOn, int irFilterMode, float irFilterCutoff, float irFilterQ,
+                              const StopQuery& shouldStop = {});
 
     /** The part of a load after decoding: level, optional linear fade-in over fadeInSamples, and
         either the reshaping job with the given settings (applySettings) or the plain response
@@ -162,7 +171,8 @@ public:
                                  double blockSize, float normaliseGain, float gain, float stretch,
                                  float trimStart, float trimEnd, float fadeInLength, float fadeInCurve,
                                  float fadeOutStart, float fadeOutCurve, bool invertPolarity, bool irFilterOn,
-                                 int irFilterMode, float irFilterCutoff, float irFilterQ);
+                                 int irFilterMode, float irFilterCutoff, float irFilterQ,
+                                 const StopQuery& shouldStop = {});
 
     /** Stores the shaping settings when any differs from the stored ones (exact comparison; the
         response-filter group counts as unchanged while it is off before and after, likewise the
@@ -294,20 +304,30 @@ private:
     /** Marks a requested job that will not run as over. */
     void abandonReshapeJob() noexcept { jobRunning.store (false); }
 
-    bool acquireBuilding (JobCaller caller, BusyWait wait = BusyWait::limited);
+    bool acquireBuilding (JobCaller caller, const StopQuery& stop, BusyWait wait = BusyWait::limited);
     void releaseBuilding() noexcept { building.store (false); }
-    bool shouldGiveUp (JobCaller caller) const noexcept;
+    /** A rebuild on the engine thread gives up when cancelled or when the thread is asked to exit; a
+        load or preparation when its stop query asks it to. */
+    bool shouldGiveUp (JobCaller caller, const StopQuery& stop) const;
     void waitUntilAudioHasLeft() const noexcept;
     void withdrawFromAudio() noexcept;
     void reserveStorage();
-    void rebuildPair (const juce::AudioBuffer<float>& response);
+    /** Takes the pair out of the audio path and frees it, the work storage and the loaded response.
+        Called while holding the building flag, with the engine out of the audio path. */
+    void dropResponse();
+    /** Ends a load stopped after it took the engine: dropResponse(), then the flag goes. Returns
+        false, the load's result. */
+    bool abandonLoad();
+    /** Initialises the pair with response and puts it in the audio path; false when stop asked the
+        pair's initialisation to stop, which leaves it empty and out of the audio path. */
+    bool rebuildPair (const juce::AudioBuffer<float>& response, const StopQuery& stop);
     bool prepareWhileBuilding (std::shared_ptr<const LoadedResponse> response, int channels,
                                bool applySettings, double sampleRate, double blockSize,
-                               const Settings& settings);
-    bool reshape (JobCaller caller);
+                               const Settings& settings, const StopQuery& stop);
+    bool reshape (JobCaller caller, const StopQuery& stop);
     bool resampleToHost (juce::AudioBuffer<float>& source, MappedChannels& spare,
                          juce::AudioBuffer<float>& destination, double fromRate, double toRate,
-                         JobCaller caller);
+                         JobCaller caller, const StopQuery& stop);
     void storeSettings (const Settings& settings);
     void armCountdown (float stretch) noexcept;
     void serveResetRequest() noexcept;

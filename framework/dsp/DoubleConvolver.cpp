@@ -78,7 +78,7 @@ DoubleConvolver::DoubleConvolver() = default;
 DoubleConvolver::~DoubleConvolver() = default;
 
 bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* response, int length,
-                            int newBlockPhase)
+                            int newBlockPhase, const StopQuery& shouldStop)
 {
     // Jobs of an earlier response may still be running on the tail and first-tail stages.
     waitForTailJob();
@@ -97,14 +97,17 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
         --length;
     if (length <= 0)
     {
-        headStage.clear();
-        firstTailStages.clear();
-        tailStage.clear();
-        for (auto* buffer :
-             { &futureOutput, &stageOutput, &tailCollect, &tailFilling, &tailPlaying, &backgroundBlock })
-            buffer->release();
+        releaseStages();
         return true;
     }
+
+    // A stage left half-made by a stop takes the others with it: nothing half-made stays.
+    const auto stopped = [&]
+    {
+        releaseStages();
+        responseLength = 0;
+        return false;
+    };
 
     // From here on every stage and buffer that the new response needs is initialised again (the
     // stages and buffers keep their storage where the sizes allow); the others are freed.
@@ -115,7 +118,8 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
 
     const auto segments = planSegments (headSize, tailSize);
     const auto& head = segments.front();
-    headStage.init (head.partitionSize, response, std::min (head.end, length), false);
+    if (!headStage.init (head.partitionSize, response, std::min (head.end, length), false, shouldStop))
+        return stopped();
 
     int largestStage = 0;
     std::size_t stagesUsed = 0;
@@ -132,8 +136,9 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
         stage.offset = segment.start;
         stage.isJob = segment.isJob;
         stage.resetPending = false;
-        stage.convolver.init (segment.partitionSize, response + segment.start,
-                              std::min (segment.end, length) - segment.start, false);
+        if (!stage.convolver.init (segment.partitionSize, response + segment.start,
+                                   std::min (segment.end, length) - segment.start, false, shouldStop))
+            return stopped();
         if (stage.isJob)
         {
             // Zeroed: the first collection after init() finds no job result yet.
@@ -152,7 +157,8 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
     const int tailStart = 2 * tailSize;
     if (length > tailStart)
     {
-        tailStage.init (tailSize, response + tailStart, length - tailStart, false);
+        if (!tailStage.init (tailSize, response + tailStart, length - tailStart, false, shouldStop))
+            return stopped();
         tailFilling.resize ((std::size_t)tailSize);
         tailPlaying.resize ((std::size_t)tailSize);
         backgroundBlock.resize ((std::size_t)tailSize);
@@ -190,6 +196,16 @@ bool DoubleConvolver::init (int newHeadSize, int newTailSize, const float* respo
     tailFill = playPosition = blockPhase;
     ready = true;
     return true;
+}
+
+void DoubleConvolver::releaseStages()
+{
+    headStage.clear();
+    firstTailStages.clear();
+    tailStage.clear();
+    for (auto* buffer :
+         { &futureOutput, &stageOutput, &tailCollect, &tailFilling, &tailPlaying, &backgroundBlock })
+        buffer->release();
 }
 
 void DoubleConvolver::reserve (int newHeadSize, int newTailSize, int length)

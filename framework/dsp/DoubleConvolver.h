@@ -64,8 +64,12 @@ public:
         threshold are dropped first; an empty result leaves the convolver not ready, and process()
         then leaves its output untouched. headSize and tailSize are rounded up to powers of two;
         tailSize is raised to at least twice headSize. blockPhase (taken modulo the tail size)
-        shifts every block boundary, see above. Always returns true. Allocates. */
-    bool init (int headSize, int tailSize, const float* response, int length, int blockPhase = 0);
+        shifts every block boundary, see above. shouldStop is asked before each stage and within
+        each stage's transforms (see SingleConvolver::init): when it answers true, init() returns
+        false and leaves the convolver empty and not ready, as a silent response does. Otherwise
+        returns true. Allocates. */
+    bool init (int headSize, int tailSize, const float* response, int length, int blockPhase = 0,
+               const StopQuery& shouldStop = {});
 
     /** Sets aside storage for responses of up to length samples with these head and tail sizes
         (rounded as by init()), so that later inits up to that length keep their storage. Reserves
@@ -136,6 +140,8 @@ private:
         Buffer<float> jobOutput;   // S samples: the job's result, collected at the next boundary
     };
 
+    /** Frees every stage and buffer: the state of a silent response. */
+    void releaseStages();
     void runFirstTailStages() noexcept;
     void collectAndStartStageJob (int stage) noexcept;
 

@@ -32,7 +32,8 @@ SingleConvolver::SingleConvolver() = default;
 
 SingleConvolver::~SingleConvolver() = default;
 
-bool SingleConvolver::init (int newPartitionSize, const float* response, int length, bool trimSilence)
+bool SingleConvolver::init (int newPartitionSize, const float* response, int length, bool trimSilence,
+                            const StopQuery& shouldStop)
 {
     if (response == nullptr)
         length = 0;
@@ -50,9 +51,11 @@ bool SingleConvolver::init (int newPartitionSize, const float* response, int len
     binCount = (std::size_t)b;
     transform.init ((std::size_t)fftSize);
 
+    // The spectrum arrays are written partition by partition below: the input ring zeroed, the
+    // response transformed, so that a stop comes between partitions however long the response.
     const std::size_t spectrumFloats = 2 * binCount;
-    inputSpectra.resize (spectrumFloats * (std::size_t)partitionCount);
-    responseSpectra.resize (spectrumFloats * (std::size_t)partitionCount);
+    inputSpectra.resizeForOverwrite (spectrumFloats * (std::size_t)partitionCount);
+    responseSpectra.resizeForOverwrite (spectrumFloats * (std::size_t)partitionCount);
     tailSum.resize (spectrumFloats);
     spectrumSum.resize (spectrumFloats);
     paddedInput.resize ((std::size_t)fftSize);
@@ -61,8 +64,17 @@ bool SingleConvolver::init (int newPartitionSize, const float* response, int len
 
     // The inverse transform is left unscaled; its factor 1 / 2B is folded into the response.
     const float scale = 1.0f / (float)fftSize;
+    const int partitionsPerCheck = std::max (1, samplesPerStopCheck / b);
     for (int p = 0; p < partitionCount; ++p)
     {
+        if (p % partitionsPerCheck == 0 && isStopRequested (shouldStop))
+        {
+            clear();
+            return false;
+        }
+
+        std::fill_n (inputSpectra.get() + spectrumFloats * (std::size_t)p, spectrumFloats, 0.0f);
+
         const int start = p * b;
         const int count = std::min (b, length - start);
         timeBuffer.clear();

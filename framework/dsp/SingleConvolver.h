@@ -2,6 +2,7 @@
 
 #include "framework/dsp/Buffer.h"
 #include "framework/dsp/RealFFT.h"
+#include "framework/dsp/StopQuery.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -33,14 +34,21 @@ public:
     /** Magnitude below which trailing response samples count as silence when trimming. */
     static constexpr float silenceThreshold = 1.0e-6f;
 
+    /** Response samples transformed between two questions to init()'s stop query: a few
+        milliseconds of work. */
+    static constexpr int samplesPerStopCheck = 1 << 16;
+
     SingleConvolver();
     virtual ~SingleConvolver();
 
     /** Prepares convolution with response[0 .. length) in partitions of partitionSize samples
         (rounded up to a power of two, at least 1). With trimSilence, trailing samples below
         silenceThreshold are dropped first; a response that is then empty leaves the convolver as it
-        was. Replaces any earlier response. Always returns true. Allocates. */
-    bool init (int partitionSize, const float* response, int length, bool trimSilence);
+        was. Replaces any earlier response. shouldStop is asked before every samplesPerStopCheck
+        response samples' worth of partitions are transformed: when it answers true, init() returns
+        false with the convolver cleared (as by clear()). Otherwise returns true. Allocates. */
+    bool init (int partitionSize, const float* response, int length, bool trimSilence,
+               const StopQuery& shouldStop = {});
 
     /** Makes room in the spectrum arrays for a response of up to length samples in partitions of
         partitionSize (rounded as by init()), so that later inits up to that length keep their

@@ -58,8 +58,9 @@ OrvaneAudioProcessor::OrvaneAudioProcessor()
 
 OrvaneAudioProcessor::~OrvaneAudioProcessor()
 {
-    // The workers touch the engines, the parameters and the shared responses: they go first. Each
-    // finishes the job it is running (one load or one settings push) and drops any it was asked for.
+    // The workers touch the engines, the parameters and the shared responses: they go first. A load
+    // ends at its next step, leaving the engine it was loading unloaded; a settings push, which
+    // waits for no build, finishes. Jobs asked for and not yet begun are dropped.
     thread1.stop (-1);
     thread2.stop (-1);
 }

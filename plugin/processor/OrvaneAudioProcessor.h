@@ -211,9 +211,12 @@ public:
 
     /** Loads the three responses of a set (0 "Lo", 1 "Hi") into their engines, already shaped with
         the current "Pitch" and "Pillow" settings, and hands those settings to all six engines.
-        Blocks until the three loads have ended. Any thread but the audio thread; one loader at a
-        time (the engines refuse a second). */
-    void loadImpulseResponses (int set);
+        Blocks until the three loads have ended. shouldStop, asked between the engines and within
+        each load (zarnik::ConvolverEngine::loadImpulseResponse), ends the loading early when it
+        answers true: the engine being loaded is left unloaded, those after it as they were, and no
+        settings are handed over. Any thread but the audio thread; one loader at a time (the
+        engines refuse a second). */
+    void loadImpulseResponses (int set, const zarnik::StopQuery& shouldStop = {});
 
     /** The options menu's tail block size: stores it as tailBlockSize (below 1 means automatic,
         8192), gives it to all six engines and has OrvaneThread1 load the responses of the set that

@@ -14,7 +14,7 @@ constexpr size_t descriptorIndex (size_t path, size_t set) noexcept
 constexpr float normaliseResponse = -1.0f;
 } // namespace
 
-void OrvaneAudioProcessor::loadImpulseResponses (int set)
+void OrvaneAudioProcessor::loadImpulseResponses (int set, const zarnik::StopQuery& shouldStop)
 {
     const auto s = static_cast<size_t> (juce::jlimit (0, numSets - 1, set));
     const auto shaping = getEngineSettings();
@@ -23,14 +23,21 @@ void OrvaneAudioProcessor::loadImpulseResponses (int set)
     // form; the settings pushed below then find nothing changed in the engines just loaded.
     for (size_t path = 0; path < numPaths; ++path)
     {
+        if (zarnik::isStopRequested (shouldStop))
+            return;
+
         const auto& response = sharedData->impulseResponses[descriptorIndex (path, s)];
         engines[path][s].loadImpulseResponse (
             response.data, static_cast<std::size_t> (response.size), 0, true, shaping.reverse, sampleRate,
             static_cast<double> (blockSize), normaliseResponse, shaping.gain, shaping.stretch,
             shaping.trimStart, shaping.trimEnd, shaping.fadeInLength, shaping.fadeInCurve,
             shaping.fadeOutStart, shaping.fadeOutCurve, shaping.invertPolarity, shaping.irFilterOn,
-            shaping.irFilterMode, shaping.irFilterCutoff, shaping.irFilterQ);
+            shaping.irFilterMode, shaping.irFilterCutoff, shaping.irFilterQ, shouldStop);
     }
+
+    // Stopped, the processor is going: the engines would only start rebuilds that it must stop.
+    if (zarnik::isStopRequested (shouldStop))
+        return;
 
     configureEngines (false);
 }
@@ -136,9 +143,11 @@ void OrvaneThread1::runWork()
 {
     // The set that has just left the audio path is loaded anew when it comes back, so what it holds
     // would never be used again: it goes first, and the two sets are never held at once.
+    // Each step gives up as soon as the thread is asked to exit: the processor is going, and its
+    // destructor must not wait for a whole load.
     const auto set = processor.activeSet.load();
     processor.unloadImpulseResponses (1 - set);
-    processor.loadImpulseResponses (set);
+    processor.loadImpulseResponses (set, [this] { return threadShouldExit(); });
 }
 
 OrvaneThread2::OrvaneThread2 (OrvaneAudioProcessor& owner)

@@ -1235,3 +1235,147 @@ TEST (ConvolverEngine, AnUnloadWaitsForARebuildHeldLongerThanALoadWaitsAndThenGi
     EXPECT_EQ (engine.getLoadedResponse().getNumSamples(), 0);
     EXPECT_TRUE (zarnik::SharedResponses::find (key) == nullptr) << "the response stays in memory";
 }
+
+//==============================================================================
+namespace
+{
+
+/** A stop query that counts its questions and answers true from question stopAt on; never when
+    stopAt is 0. */
+class CountingStop
+{
+public:
+    explicit CountingStop (int stopAtQuestion)
+        : stopAt (stopAtQuestion)
+    {
+    }
+
+    zarnik::StopQuery query()
+    {
+        return [this] { return ++asked >= stopAt && stopAt > 0; };
+    }
+
+    int getAsked() const noexcept { return asked.load(); }
+
+private:
+    const int stopAt;
+    std::atomic<int> asked{ 0 };
+};
+
+struct StoppedLoadCase
+{
+    const char* name;
+    /** Where the stop comes among the questions that a whole load asks once it has taken the
+        engine (all but the first): 0 the first of them, 1 the last. */
+    double position;
+    /** Shaped by the settings as part of the load, or loaded plain. */
+    bool applySettings;
+};
+
+constexpr double stoppedLoadFileRate = 44100.0;
+constexpr double stoppedLoadHostRate = 48000.0;
+constexpr int stoppedLoadBlock = 256;
+constexpr float lowStretch = 0.25f;
+
+/** A load in which every step has work: a long stereo file at another rate than the host's,
+    stretched 4.5 times when the settings apply. */
+bool loadLong (Engine& engine, const juce::MemoryBlock& file, bool applySettings,
+               const zarnik::StopQuery& stop)
+{
+    return engine.loadImpulseResponse (
+        file.getData(), file.getSize(), 0, applySettings, false, stoppedLoadHostRate, stoppedLoadBlock, -1.0f,
+        1.0f, lowStretch, 0.0f, 1.0f, 0.01f, 0.5f, 1.0f, 1.0f, false, false, 0, 20000.0f, 0.707f, stop);
+}
+
+class StoppedLoadTest : public ::testing::TestWithParam<StoppedLoadCase>
+{
+};
+
+} // namespace
+
+TEST_P (StoppedLoadTest, LeavesTheEngineUnloadedAndTheNextLoadWhole)
+{
+    const auto& param = GetParam();
+    juce::AudioBuffer<float> response (2, 100000);
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto h = decayingResponse ((std::size_t)response.getNumSamples(), 50u + (unsigned)c);
+        std::copy (h.begin(), h.end(), response.getWritePointer (c));
+    }
+    const auto file = encodeAudioFile (response, stoppedLoadFileRate);
+    const auto key = zarnik::SharedResponses::makeKey (file.getData(), file.getSize(), -1.0f, 0);
+
+    int questions = 0;
+    {
+        Engine whole;
+        CountingStop never (0);
+        ASSERT_TRUE (loadLong (whole, file, param.applySettings, never.query()));
+        questions = never.getAsked();
+    }
+    ASSERT_GT (questions, 10) << "the load asks too seldom to stop between its steps";
+
+    // What the engine held before the load goes too.
+    Engine engine;
+    engine.setKeepsShapedResponse (true);
+    const auto earlier = encodeAudioFile (responseBuffer ({ 1.0f, 0.5f, 0.25f }), stoppedLoadHostRate);
+    ASSERT_TRUE (loadFile (engine, earlier, stoppedLoadHostRate, stoppedLoadBlock));
+
+    CountingStop stop (2 + (int)std::lround (param.position * (double)(questions - 2)));
+    EXPECT_FALSE (loadLong (engine, file, param.applySettings, stop.query()));
+    EXPECT_FALSE (engine.isPrepared());
+    EXPECT_FALSE (engine.isBuilding());
+    EXPECT_EQ (engine.getLoadedResponse().getNumSamples(), 0);
+    EXPECT_LE (engine.getShapedResponse().getNumSamples(), 1);
+    EXPECT_TRUE (zarnik::SharedResponses::find (key) == nullptr) << "the stopped load left its response";
+
+    // Out of the audio path: the audio passes untouched.
+    auto block = constantBlock (2, stoppedLoadBlock, 0.5f);
+    engine.process (block, stoppedLoadBlock);
+    EXPECT_EQ (block.getSample (0, stoppedLoadBlock - 1), 0.5f);
+    EXPECT_EQ (block.getSample (1, 0), 0.5f);
+
+    // The next load is whole: it convolves exactly as the same load on a fresh engine.
+    Engine fresh;
+    fresh.setKeepsShapedResponse (true);
+    ASSERT_TRUE (loadLong (fresh, file, param.applySettings, {}));
+    ASSERT_TRUE (loadLong (engine, file, param.applySettings, {}));
+    ASSERT_TRUE (engine.isPrepared());
+    ASSERT_EQ (engine.getShapedResponse().getNumSamples(), fresh.getShapedResponse().getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE (std::equal (engine.getShapedResponse().getReadPointer (c),
+                                 engine.getShapedResponse().getReadPointer (c) +
+                                     engine.getShapedResponse().getNumSamples(),
+                                 fresh.getShapedResponse().getReadPointer (c)))
+            << "channel " << c;
+
+    const auto signal = impulse (4 * (std::size_t)Engine::maximumTailBlockSize);
+    EXPECT_EQ (processSignal (engine, signal, stoppedLoadBlock),
+               processSignal (fresh, signal, stoppedLoadBlock));
+}
+
+TEST (ConvolverEngine, ALoadStoppedBeforeItTakesTheEngineLeavesItAsItWas)
+{
+    const auto earlier = encodeAudioFile (responseBuffer ({ 1.0f, 0.5f, 0.25f }), stoppedLoadHostRate);
+    const auto later = encodeAudioFile (responseBuffer ({ 0.5f }), stoppedLoadHostRate);
+    Engine engine;
+    ASSERT_TRUE (loadFile (engine, earlier, stoppedLoadHostRate, stoppedLoadBlock, 1.0f));
+
+    EXPECT_FALSE (loadLong (engine, later, true, [] { return true; }));
+    EXPECT_TRUE (engine.isPrepared());
+    EXPECT_FALSE (engine.isBuilding());
+    const auto output = processSignal (engine, impulse (8), 8);
+    EXPECT_NEAR (output[1], 0.5f, 1.0e-5f);
+    EXPECT_NEAR (output[2], 0.25f, 1.0e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Positions, StoppedLoadTest,
+                          ::testing::Values (StoppedLoadCase{ "shapedFirstQuestion", 0.0, true },
+                                             StoppedLoadCase{ "shapedAQuarterIn", 0.25, true },
+                                             StoppedLoadCase{ "shapedHalfwayIn", 0.5, true },
+                                             StoppedLoadCase{ "shapedThreeQuartersIn", 0.75, true },
+                                             StoppedLoadCase{ "shapedLastQuestion", 1.0, true },
+                                             StoppedLoadCase{ "plainFirstQuestion", 0.0, false },
+                                             StoppedLoadCase{ "plainHalfwayIn", 0.5, false },
+                                             StoppedLoadCase{ "plainLastQuestion", 1.0, false }),
+                          [] (const ::testing::TestParamInfo<StoppedLoadCase>& testCase)
+                          { return std::string (testCase.param.name); });

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,9 @@ constexpr double testRate = 48000.0;
 constexpr int testBlock = 256;
 /** Long enough for any worker job of these tests; only reached when something hangs. */
 constexpr int workerWaitMs = 20000;
+/** The rate and block of the longest set load: "Pitch" Low at 192 kHz. */
+constexpr double longLoadRate = 192000.0;
+constexpr int longLoadBlock = 512;
 
 /** Every processor of these tests starts from default settings with the news check switched off, so
     no request ever leaves the machine; a test that wants the check on says so. */
@@ -62,6 +67,38 @@ protected:
         buffer.clear();
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
+    }
+
+    /** Has "Dynamic" switch a processor at 192 kHz with "Pitch" Low to the "Hi" set and returns once
+        OrvaneThread1 is loading it, with the "Lo" set already given back. */
+    static void startLongSetLoad (OrvaneAudioProcessor& p)
+    {
+        setNormalised (*p.pitch, 0.0f);
+        p.prepareToPlay (longLoadRate, longLoadBlock);
+        setNormalised (*p.dynamic, 1.0f);
+        for (int i = 0; i < 1000 && p.setSwitchState.load() != OrvaneAudioProcessor::switchLoading; ++i)
+            processSilence (p, longLoadBlock);
+        ASSERT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchLoading);
+
+        const auto isLoading = [&p]
+        {
+            for (auto& path : p.engines)
+                if (path[1].isBuilding())
+                    return true;
+            return false;
+        };
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + workerWaitMs;
+        while (!isLoading() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        ASSERT_TRUE (isLoading()) << "the load of the new set never began";
+    }
+
+    /** Threads of this process right now. */
+    static int countThreads()
+    {
+        const std::filesystem::path tasks ("/proc/self/task");
+        return static_cast<int> (std::distance (std::filesystem::directory_iterator (tasks),
+                                                std::filesystem::directory_iterator()));
     }
 
     /** Processes blocks until the settings push has reached the engines: each block hands over what
@@ -365,6 +402,46 @@ TEST_F (OrvaneProcessorCoreTest, ALargerBlockAfterAnInterruptedSwitchPlaysBothSe
         EXPECT_EQ (p.activeSet.load(), dynamicValue > 0.5f ? 1 : 0);
         EXPECT_EQ (p.setSwitchState.load(), OrvaneAudioProcessor::switchIdle);
     }
+}
+
+TEST_F (OrvaneProcessorCoreTest, TheLoaderAskedToExitStopsItsLoadAndLeavesNothingHalfLoaded)
+{
+    OrvaneAudioProcessor p;
+    ASSERT_NO_FATAL_FAILURE (startLongSetLoad (p));
+
+    // As the destructor begins. The load ends at its next step, not after the whole set.
+    p.thread1.stop (-1);
+
+    int loaded = 0;
+    for (auto& path : p.engines)
+        for (auto& engine : path)
+        {
+            EXPECT_FALSE (engine.isBuilding());
+            if (engine.isPrepared())
+                ++loaded;
+            else
+                EXPECT_EQ (engine.getLoadedResponse().getNumSamples(), 0) << "an engine was left half-loaded";
+        }
+    EXPECT_LT (loaded, OrvaneAudioProcessor::numPaths) << "the load went on to the end of the set";
+}
+
+TEST_F (OrvaneProcessorCoreTest, DestroyingDuringASetLoadEndsAndLeavesNoThreadRunning)
+{
+    // An instance made and gone first: what the process keeps for good (JUCE's own threads) is
+    // there from here on.
+    std::make_unique<OrvaneAudioProcessor>().reset();
+    const auto before = countThreads();
+
+    auto p = std::make_unique<OrvaneAudioProcessor>();
+    ASSERT_NO_FATAL_FAILURE (startLongSetLoad (*p));
+    ASSERT_GT (countThreads(), before);
+    p.reset();
+
+    // A thread leaves the process's list a moment after it has ended.
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + workerWaitMs;
+    while (countThreads() > before && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_EQ (countThreads(), before);
 }
 
 //==============================================================================

@@ -11,6 +11,9 @@
 //      alone, then after "Dynamic" has switched it to "Hi" and back to "Lo";
 //   1c. for each "Pitch" again, each in a fresh child process: one instance playing the "Hi" set,
 //      before and after the options menu's tail block size has changed (to 2048 samples);
+//   1d. in a fresh child process, not a memory figure but a time: how long destroying an instance
+//      takes at 192 kHz with "Pitch" Low while its loader loads the "Hi" set after "Dynamic" has
+//      switched it (at several points into that load), against destroying it once settled;
 //   2. in the main process, one instance: "Pitch" Low, Normal and High in turn with a deactivation
 //      and activation between renders, four rounds; then four more deactivations and activations at
 //      "Low";
@@ -19,10 +22,12 @@
 //   4. after the instance is destroyed, against the figure before it was created.
 //
 // Usage: orvane-bench-memory (no arguments). The allocator keeps its default settings. Every figure
-// is one line "memory <what> rss_mb=<MB>"; the summary lines at the end start with "summary".
+// is one line "memory <what> rss_mb=<MB>", each destroy time one line "destroy <what> ms=<ms>"; the
+// summary lines at the end start with "summary". ORVANE_BENCH_ONLY=destroy runs phase 1d alone.
 
 #include "plugin/processor/OrvaneAudioProcessor.h"
 #include "tools/bench-common/PrivateUserFolders.h"
+#include "tools/bench-common/ProcessorSettled.h"
 
 #include <malloc.h>
 #include <sys/wait.h>
@@ -54,6 +59,10 @@ constexpr int activationRounds = 4;
 constexpr int settingChanges = 100;
 /** The tail block size that phase 1c chooses, against the automatic 8192. */
 constexpr int changedTailBlockSize = 2048;
+/** Phase 1d: the host rate whose loads take longest, and how far into the load the destroy comes. */
+constexpr double destroyRate = 192000.0;
+constexpr int destroyDelaysMs[] = { 0, 100, 250, 500, 1000, 1500 };
+constexpr int lowPitch = 0;
 
 const char* const pitchNames[] = { "Low", "Normal", "High" };
 constexpr float pitchValues[] = { 0.0f, 0.5f, 1.0f };
@@ -220,6 +229,62 @@ void measureInstances (int pitch)
     std::fflush (stdout);
 }
 
+/** Phase 1d, in a process of its own: the wall time of destroying an instance while its loader
+    loads a response set, the host's thread waiting all along. */
+void measureDestroyDuringLoad (int)
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    const auto makeInstance = [&]
+    {
+        auto processor = std::make_unique<OrvaneAudioProcessor>();
+        processor->pitch->setValueNotifyingHost (pitchValues[lowPitch]);
+        processor->setRateAndBufferSizeDetails (destroyRate, blockSize);
+        processor->prepareToPlay (destroyRate, blockSize);
+        return processor;
+    };
+    const auto timeDestroy = [] (std::unique_ptr<OrvaneAudioProcessor>& processor)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        return took.count();
+    };
+
+    double worst = 0.0;
+    for (const int delayMs : destroyDelaysMs)
+    {
+        auto processor = makeInstance();
+        processor->dynamic->setValueNotifyingHost (1.0f);
+
+        // The switch fades the "Lo" set out and then hands the "Hi" set to the loader.
+        while (processor->setSwitchState.load() != OrvaneAudioProcessor::switchLoading)
+        {
+            block.clear();
+            processor->processBlock (block, midi);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+        const bool loading = processor->thread1.isBusy();
+
+        const auto ms = timeDestroy (processor);
+        if (loading)
+            worst = std::max (worst, ms);
+        std::printf ("destroy rate=%.0f pitch=Low load+%dms%s ms=%.1f\n", destroyRate, delayMs,
+                     loading ? "" : " (load over)", ms);
+        std::fflush (stdout);
+    }
+
+    auto processor = makeInstance();
+    while (!orvane::bench::isSettled (*processor))
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const auto idle = timeDestroy (processor);
+    std::printf ("destroy rate=%.0f pitch=Low settled ms=%.1f\n", destroyRate, idle);
+    std::printf ("summary destroy during a load worst=%.1f ms, settled=%.1f ms\n", worst, idle);
+    std::fflush (stdout);
+}
+
 /** Phase 1b, in a process of its own: what an instance holds once it has used both response sets,
     against what it holds with only the "Lo" set loaded. */
 void measureSetSwitch (int pitch)
@@ -374,6 +439,8 @@ int main()
     // process (for memory profilers).
     if (const auto* only = std::getenv ("ORVANE_BENCH_ONLY"))
     {
+        if (std::string (only) == "destroy")
+            measureDestroyDuringLoad (lowPitch);
         for (int pitch = 0; pitch < 3; ++pitch)
             if (std::string (only) == pitchNames[pitch])
                 measureInstances (pitch);
@@ -387,6 +454,12 @@ int main()
                 std::fprintf (stderr, "the measurement at pitch %s failed\n", pitchNames[pitch]);
                 return EXIT_FAILURE;
             }
+
+    if (!runInChild (&measureDestroyDuringLoad, lowPitch))
+    {
+        std::fprintf (stderr, "the destroy measurement failed\n");
+        return EXIT_FAILURE;
+    }
 
     measureSession();
     return 0;
