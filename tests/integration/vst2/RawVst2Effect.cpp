@@ -2,6 +2,7 @@
 
 #include "tests/integration/vst2/Vst2TestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -88,5 +89,21 @@ void RawStereoBlock<Sample>::makeInputsEqual()
 
 template struct RawStereoBlock<float>;
 template struct RawStereoBlock<double>;
+
+BlockOutcome outcomeOf (const RawStereoBlock<float>& block)
+{
+    constexpr double sameSampleTolerance = 1.0e-5;
+    bool allSilent = true;
+    bool allInput = true;
+    for (std::size_t channel = 0; channel < block.outputs.size(); ++channel)
+        for (std::size_t i = 0; i < block.outputs[channel].size(); ++i)
+        {
+            const auto out = (double)block.outputs[channel][i];
+            allSilent = allSilent && out == 0.0;
+            allInput = allInput && std::abs (out - (double)block.inputs[channel][i]) <= sameSampleTolerance;
+        }
+
+    return allInput ? BlockOutcome::processed : allSilent ? BlockOutcome::silent : BlockOutcome::neither;
+}
 
 } // namespace orvane::test::vst2

@@ -69,4 +69,15 @@ struct RawStereoBlock
 extern template struct RawStereoBlock<float>;
 extern template struct RawStereoBlock<double>;
 
+/** What the plug-in made of a block: passed the input through (within 1e-5, as the effect does at
+    its defaults), wrote silence, or neither (a torn block: part processed, part silenced or left). */
+enum class BlockOutcome
+{
+    processed,
+    silent,
+    neither
+};
+
+BlockOutcome outcomeOf (const RawStereoBlock<float>& block);
+
 } // namespace orvane::test::vst2

@@ -23,34 +23,11 @@ namespace
 {
 constexpr int blockSamples = 64;
 constexpr float sampleRate = 48000.0f;
-constexpr double sameSampleTolerance = 1.0e-5;
 constexpr std::uint32_t noiseSeed = 11;
 constexpr int rounds = 8;
 /** Blocks processed before the close, and blocks the audio thread still sends after it. */
 constexpr int blocksBeforeClose = 8;
 constexpr int blocksAfterClose = 8;
-
-enum class BlockOutcome
-{
-    processed,
-    silent,
-    neither
-};
-
-BlockOutcome outcomeOf (const RawStereoBlock<float>& block)
-{
-    bool allSilent = true;
-    bool allInput = true;
-    for (std::size_t channel = 0; channel < block.outputs.size(); ++channel)
-        for (std::size_t i = 0; i < block.outputs[channel].size(); ++i)
-        {
-            const auto out = (double)block.outputs[channel][i];
-            allSilent = allSilent && out == 0.0;
-            allInput = allInput && std::abs (out - (double)block.inputs[channel][i]) <= sameSampleTolerance;
-        }
-
-    return allInput ? BlockOutcome::processed : allSilent ? BlockOutcome::silent : BlockOutcome::neither;
-}
 
 struct CloseCase
 {

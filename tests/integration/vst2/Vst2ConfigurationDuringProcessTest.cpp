@@ -24,7 +24,6 @@ namespace orvane::test::vst2
 namespace
 {
 constexpr int blockSamples = 384;
-constexpr double sameSampleTolerance = 1.0e-5;
 constexpr std::uint32_t noiseSeed = 7;
 /** Processed blocks between two configuration calls while the effect is on. */
 constexpr int blocksBetweenCalls = 3;
@@ -35,28 +34,6 @@ constexpr int changingRounds = 4;
 constexpr int plainRounds = 24;
 constexpr std::intptr_t blockSizes[] = { 128, 512, 256, 1024 };
 constexpr float sampleRates[] = { 44100.0f, 48000.0f };
-
-enum class BlockOutcome
-{
-    processed,
-    silent,
-    neither
-};
-
-BlockOutcome outcomeOf (const RawStereoBlock<float>& block)
-{
-    bool allSilent = true;
-    bool allInput = true;
-    for (std::size_t channel = 0; channel < block.outputs.size(); ++channel)
-        for (std::size_t i = 0; i < block.outputs[channel].size(); ++i)
-        {
-            const auto out = (double)block.outputs[channel][i];
-            allSilent = allSilent && out == 0.0;
-            allInput = allInput && std::abs (out - (double)block.inputs[channel][i]) <= sameSampleTolerance;
-        }
-
-    return allInput ? BlockOutcome::processed : allSilent ? BlockOutcome::silent : BlockOutcome::neither;
-}
 } // namespace
 
 TEST (Vst2ConfigurationDuringProcess, EachBlockIsProcessedOrSilentWhileAnotherThreadReconfigures)
